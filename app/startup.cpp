@@ -1,0 +1,41 @@
+// Start-up: the loading screen with its bar and percentage, then the intro animation that leads to the menu.
+#include "app/game.h"
+
+namespace pictolock {
+
+void Game::enterLoading() {
+    state_.currentLevel = 0;
+    state_.levelChanged = false;
+    hints_.startHints();
+    analytics_.startAnalytics(settings_.trackingId);
+    services_.loading.setListener(this);
+}
+
+void Game::loadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) {
+    // A report without a total says nothing about how far loading has come: the bar stays as it is.
+    if (bytesTotal == 0) return;
+    const std::uint64_t loaded = std::min(bytesLoaded, bytesTotal);
+    loadingFraction_ = static_cast<double>(loaded) / static_cast<double>(bytesTotal);
+    stage_.at("c_preloader/bar").setScaleX(loadingFraction_);
+    // Whole per cent, never rounded up: 45.6 % shows "45%". Counted in integers so 29 % stays 29.
+    const std::uint64_t percent = loaded / bytesTotal * 100 + loaded % bytesTotal * 100 / bytesTotal;
+    stage_.at("c_preloader/txtloading").setText(std::to_string(percent) + "%");
+}
+
+void Game::loadComplete() {
+    services_.loading.setListener(nullptr);
+    showScreen("Name");
+}
+
+void Game::enterIntro() {
+    stage_.at("nameMC").attachTick("nextFrameMenu", [this] { nextFrameMenu(); });
+}
+
+void Game::nextFrameMenu() {
+    Control& intro = stage_.at("nameMC");
+    if (intro.currentFrame() != intro.frameCount()) return;
+    intro.detachTick("nextFrameMenu");
+    showScreen("Menu");
+}
+
+}  // namespace pictolock

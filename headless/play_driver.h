@@ -1,0 +1,78 @@
+// Drives a game on the headless platform the way a player would: taps on shown controls, frames, time, ads.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "app/game.h"
+#include "headless/headless_platform.h"
+
+namespace pictolock::headless {
+
+// Raised when a step asks for something a player could not do, such as tapping a hidden control.
+class DriverError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PlayDriver {
+public:
+    static constexpr int framesPerSecond = 60;
+
+    explicit PlayDriver(Settings settings = defaultSettings());
+    PlayDriver(const PlayDriver&) = delete;
+    PlayDriver& operator=(const PlayDriver&) = delete;
+
+    HeadlessPlatform& platform() { return *platform_; }
+    Game& game() { return *game_; }
+    Stage& stage() { return platform_->stage; }
+    const GameState& state() const { return game_->state(); }
+
+    // Start-up: launch, loading reports, the intro.
+    void launch();
+    void reportLoading(std::uint64_t loaded, std::uint64_t total) { platform_->loading.report(loaded, total); }
+    void finishLoading() { platform_->loading.complete(); }
+    void playIntro();  // frames until the intro hands over to the menu
+    void launchToMenu();  // all three
+
+    // Taps the control at `path`; refuses, with the reason, a control the player cannot tap.
+    void tap(std::string_view path);
+    bool canTap(std::string_view path) const;
+    void tapTimes(std::string_view path, int times);
+
+    // Time: each frame is a tick; `wait` lets time pass with frames at 60 a second, firing timers on the way.
+    void frames(int count);
+    void wait(std::chrono::milliseconds duration);
+
+    // The advertising service's answer to the pending request. A presented interstitial covers the game
+    // and takes every tap until the player closes it.
+    void presentAd();
+    void failAd();
+    void closeAd();
+    bool adOnScreen() const { return adOnScreen_; }
+
+    // The lock of the level on screen: dial a code with the wheels' step buttons, submit, or both.
+    void dial(std::string_view code);
+    void submit();
+    void solveLevel();
+    const LevelSpec& levelOnScreen() const;
+    std::string wheelPath(int position, std::string_view control) const;  // e.g. "level83/buttonNumber2"
+    std::string shownCode() const;
+
+    std::string screen() const { return stage().screen(); }
+    std::string text(std::string_view path) const;
+    bool shown(std::string_view path) const { return stage().isShown(path); }
+
+private:
+    const Stage& stage() const { return platform_->stage; }
+    void frameAt(long long frameIndex);
+
+    std::unique_ptr<HeadlessPlatform> platform_;
+    std::unique_ptr<Game> game_;
+    long long framesRun_ = 0;
+    bool adOnScreen_ = false;
+};
+
+}  // namespace pictolock::headless
