@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing Pictolock need, when they are not there yet.
 set -eu
 
-packages="cmake make g++ libgtest-dev libgmock-dev"
+packages="cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev"
 missing=""
 for package in $packages; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
