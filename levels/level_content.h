@@ -1,0 +1,299 @@
+// The 33 puzzles of Pictolock: for each level, what its picture shows, why the answer follows,
+// its answer and its hint.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace pictolock {
+
+// One level's puzzle content; `number` is the level number 1 to 33.
+struct LevelContent {
+    int number;
+    std::string_view answer;
+    std::string_view hint;
+};
+
+// Notes for the artist: every picture is flat vector art, all text in DejaVu Sans. Where the picture
+// shows a row of empty answer boxes, they sit in a strip along the bottom of the picture, one above each
+// wheel of the lock. Nothing in any picture tells things apart by colour alone.
+inline constexpr std::array<LevelContent, 33> levelContent{{
+    // Level 1 (one digit wheel). Picture: a night sky over a dark rounded hill. A crescent moon sits in
+    // the top-left corner and exactly seven five-pointed stars, all the same size and shape, are scattered
+    // across the sky at different heights. Nothing else is in the sky. One empty answer box with a "?".
+    // Solution: the stars are the only things to count (the moon is plainly not a star): seven stars, 7.
+    {1, "7", "count the stars"},
+
+    // Level 2 (three digit wheels). Picture: a framed sea scene: sky on top, water in the middle, sea bed
+    // below. Six gulls (simple bird shapes) fly in the sky, two small sailboats float on the water and four
+    // fish swim under it, facing different ways. No sun, clouds, shells or other objects. Under the frame,
+    // three answer boxes with small grey icons above them, left to right: a fish, a sailboat, a bird.
+    // Solution: each box asks how many of its icon's kind are inside the frame (the icons themselves sit
+    // outside it): 4 fish, 2 boats, 6 birds, so 426.
+    {2, "426", "count each kind"},
+
+    // Level 3 (three digit wheels). Picture: a school chalkboard with three sums written side by side in
+    // columns, school style: a number, the sign and second number under it, a line, and a "?" under the
+    // line. Left column: 3 over "+ 5". Middle column: 9 over "- 7" (a proper minus sign). Right column:
+    // 2 over "x 3" (a proper times sign). Each "?" sits straight above one answer box.
+    // Solution: 3 + 5 = 8, 9 - 7 = 2 and 2 x 3 = 6, read left to right: 826.
+    {3, "826", "do the sums"},
+
+    // Level 4 (four letter wheels). Picture: four drawings in a row, each above one empty box: a sitting
+    // cat, a ship's anchor, a door key and a plain white egg. No words anywhere in the picture.
+    // Solution: the first letters of cat, anchor, key and egg spell CAKE. Other names for the drawings
+    // (kitten, oval) give K or O and no word, so CAKE is the only sensible reading.
+    {4, "CAKE", "first letters"},
+
+    // Level 5 (four compass wheels). Picture: a parchment map with a faint 5 x 5 square grid and a compass
+    // rose in the top-right corner: N at the top, E right, S bottom, W left. A dashed route starts at a
+    // flag marked START in the bottom-right square and runs in four straight legs, each ending in an
+    // arrowhead and marked with a small circled number: leg 1 goes left two squares, leg 2 up three
+    // squares, leg 3 right one square and leg 4 up one square, ending on a drawn cross. The four answer
+    // boxes carry the small numbers 1 to 4.
+    // Solution: with north at the top, left is west, up is north and right is east, so legs 1 to 4 read
+    // W, N, E, N: WNEN.
+    {5, "WNEN", "follow the path"},
+
+    // Level 6 (three letter wheels). Picture: on the left, a paper luggage tag on a string; on it the word
+    // KEY set in DejaVu Sans Bold and flipped left to right, so from left to right it shows a Y, a
+    // backwards E and a backwards K. On the right lies a small round hand mirror. Three empty boxes.
+    // Solution: the writing is mirror writing; flipped back (as the mirror would show it) it reads KEY.
+    // Read as it stands it gives YEK with backwards letters, which is no word. (Turned upside down rather
+    // than mirrored, the tag would show the Y upside down too.)
+    {6, "KEY", "try a mirror"},
+
+    // Level 7 (three digit wheels). Picture: a round wall clock with the numbers 1 to 12 and minute ticks.
+    // The long thin minute hand points exactly at the 9; the short thick hour hand points three quarters
+    // of the way from the 7 to the 8. Under the clock, a digital-style answer: one box, a colon, two boxes.
+    // Solution: the minute hand on the 9 means 45 minutes; the hour hand has passed the 7 but not reached
+    // the 8, so the hour is 7. The time is 7:45, entered as 745. The hands differ in length and thickness,
+    // and swapping them would not fit (an hour hand exactly on the 9 goes with a minute hand on the 12).
+    {7, "745", "what time is it?"},
+
+    // Level 8 (four digit wheels). Picture: a brick wall with a carved stone block set into it; on the
+    // stone, in capitals: MCMLXXXVII. Four empty boxes below.
+    // Solution: these are Roman numerals: M = 1000, CM = 900, L = 50, XXX = 30, VII = 7, in all 1987.
+    {8, "1987", "roman numerals"},
+
+    // Level 9 (four letter wheels). Picture: a small wooden rowing boat with two oars (no mast, no sail)
+    // on a strip of water. Under it, in large letters: "B -> G" (a B, an arrow, a G). Four empty boxes.
+    // Solution: the drawing is a BOAT; turning its B into a G gives GOAT. Other names for it (ship, canoe)
+    // have no B to change, so only BOAT works, and only GOAT fits the four boxes.
+    {9, "GOAT", "swap one letter"},
+
+    // Level 10 (three digit wheels). Picture: three balance scales, each hanging perfectly level. Scale 1:
+    // two circles on the left pan, a weight marked 6 on the right. Scale 2: one square on the left, a
+    // circle and a weight marked 2 on the right. Scale 3: a triangle and a circle on the left, two squares
+    // on the right. All circles are alike, and so are all squares. Under the scales, three answer boxes
+    // with a circle, a square and a triangle above them, in that order.
+    // Solution: two circles weigh 6, so a circle is 3; a square balances 3 + 2, so it is 5; a triangle
+    // and a circle balance two squares (10), so the triangle is 10 - 3 = 7. Code 357.
+    {10, "357", "weigh it up"},
+
+    // Level 11 (four letter wheels). Picture: a glass bottle lying on the sand next to the rolled-out
+    // paper note that was inside it. At the top of the note: "A=1 B=2 C=3 ...". Below that, four numbers,
+    // each in its own small box: 8, 5, 12, 16. Four empty boxes at the bottom.
+    // Solution: each number is a letter's place in the alphabet: 8 = H, 5 = E, 12 = L, 16 = P, so HELP.
+    // The boxes keep 12 and 16 from being read as 1, 2 and 1, 6.
+    {11, "HELP", "letters as numbers"},
+
+    // Level 12 (three letter wheels). Picture: five tear-off calendar pages in a row; each page shows
+    // only a short weekday name at the top: MON, WED, FRI, ???, TUE. Three empty boxes below.
+    // Solution: every page skips one day: MON (Tue) WED (Thu) FRI (Sat) SUN (Mon) TUE. The last page,
+    // TUE, confirms the missing one: it is SUN.
+    {12, "SUN", "every other day"},
+
+    // Level 13 (two digit wheels). Picture: a hand holding the strings of five identical round balloons,
+    // all the same size and shape, with the numbers 18, 24, 12, 29 and 30 on them, left to right. A small
+    // banner above them reads "ODD ONE OUT?". Two empty boxes below.
+    // Solution: 18, 24, 12 and 30 are all even and all in the six times table; 29 is odd (and prime), so
+    // it is the odd one out: 29. The balloons look alike, so no balloon stands out by its drawing.
+    {13, "29", "six times table"},
+
+    // Level 14 (three letter wheels). Picture: on the left, a grey rain cloud with falling drops and the
+    // word RAIN under it; on the right, a long plain necktie with the word TIE under it. Between them,
+    // three empty boxes, an arrow from RAIN to the boxes and an arrow from the boxes to TIE.
+    // Solution: the word must follow RAIN and come before TIE: rainBOW and BOW tie. Other words after
+    // RAIN (coat, drop, fall) are not three letters or make nothing with TIE. Answer BOW.
+    {14, "BOW", "one word links both"},
+
+    // Level 15 (three digit wheels). Picture: three dice standing on a glass shelf, drawn in 3D with the
+    // top face and two front faces showing. Top faces, left to right: 2, 6 and 3 pips. Front faces: left
+    // die 1 and 3 pips, middle die 2 and 3, right die 1 and 5. Under the shelf, an upward arrow points at
+    // the underside of each die, with an empty box under each arrow. In a corner, a small key under the
+    // word "opposite" joins pip faces in pairs: 1 with 6, 2 with 5, 3 with 4.
+    // Solution: the face on the shelf is the one opposite the top face: 2 gives 5, 6 gives 1 and 3 gives
+    // 4, so 514. The front faces are not asked for; the arrows point at the undersides.
+    {15, "514", "look underneath"},
+
+    // Level 16 (two letter wheels). Picture: four flat tiles in a row, each split into two halves with one
+    // capital letter in each half: A|Z, B|Y, C|X and ?|?. Two empty boxes below the last tile.
+    // Solution: the left halves walk forward through the alphabet (A, B, C, so D) and the right halves walk
+    // back from its end (Z, Y, X, so W): DW.
+    {16, "DW", "from both ends"},
+
+    // Level 17 (three digit wheels). Picture: four triangles in a 2 x 2 layout, each with a number at every
+    // corner and one in its middle. Top left: corners 2, 3, 4, middle 24. Top right: corners 5, 1, 6,
+    // middle 30. Bottom left: corners 1, 7, 3, middle 21. Bottom right: corners 9, 8, 7, middle "?".
+    // Solution: the middle is the product of the corners: 2 x 3 x 4 = 24, 5 x 1 x 6 = 30, 1 x 7 x 3 = 21.
+    // The sums (9, 12, 11) do not lead to 24, 30, 21 by any one rule. So 9 x 8 x 7 = 504.
+    {17, "504", "corners to centre"},
+
+    // Level 18 (four wheels of X, T, N, E). Picture: four boxes side by side, each holding a few loose
+    // sticks that were pulled apart but kept pointing the way they did. Box 1: two long upright sticks and
+    // one long stick slanting from top left to bottom right. Box 2: one long upright stick and three short
+    // flat sticks. Box 3: two long slanting sticks, one leaning each way. Box 4: one long upright stick and
+    // one flat stick of the same length. One empty box under each.
+    // Solution: push each box's sticks back together into a letter the wheels offer: two uprights and a
+    // diagonal make N, an upright and three short bars make E, two crossing slants make X, and an upright
+    // under a flat bar makes T. NEXT. Only E takes four sticks and only N three; of the two-stick sets
+    // only the slanting pair can be X.
+    {18, "NEXT", "build a letter"},
+
+    // Level 19 (four letter wheels). Picture: a tall wooden door with a closed padlock. A paper note
+    // pinned to the door reads GRRU. A small tag hangs from the padlock reading "D->A E->B". Four boxes.
+    // Solution: the tag says every letter stands for the one three places before it in the alphabet:
+    // G -> D, R -> O, R -> O, U -> R, so DOOR. Shifting the other way gives JUUX, which is no word.
+    {19, "DOOR", "shift each letter"},
+
+    // Level 20 (three digit wheels). Picture: at the top, a brass lock plate with a key-shaped slot: a
+    // flat key outline lying sideways, round bow on the left, four teeth hanging down from the blade. From
+    // the bow to the tip the teeth are tall, short, medium, tall (three clearly different heights, e.g.
+    // 12, 24 and 36 px). Below, four keys drawn the same way round (bow left, teeth down), all the same
+    // size and colour, each with a round paper tag on its bow. Tag 372: tall, medium, short, tall. Tag 451:
+    // tall, short, medium, short. Tag 608: tall, short, medium, tall. Tag 219: medium, short, medium, tall.
+    // Three empty boxes.
+    // Solution: only the key tagged 608 has the slot's teeth, tall-short-medium-tall. Key 372 has them
+    // back to front (it would only go in tip first) and 451 and 219 each differ in one tooth. Answer 608.
+    {20, "608", "match the teeth"},
+
+    // Level 21 (three letter wheels). Picture: a lighthouse on a rock in thick fog, its beam sending out
+    // three flash groups, each drawn inside its own box as dots and dashes: box 1 "..-.", box 2 "---",
+    // box 3 "--.". In a lower corner, a small key of eight letters: E ".", F "..-.", G "--.", M "--",
+    // N "-.", O "---", S "...", T "-". Three empty boxes.
+    // Solution: this is Morse code; box 1 is F, box 2 is O and box 3 is G: FOG. Each box holds exactly one
+    // letter, so the letters cannot run together, and each box matches exactly one entry of the key.
+    {21, "FOG", "dots and dashes"},
+
+    // Level 22 (four digit wheels). Picture: on the left, a happy dog whose collar carries a bone-shaped
+    // tag reading LUNA. On the right, a phone keypad: 1, 2 ABC, 3 DEF, 4 GHI, 5 JKL, 6 MNO, 7 PQRS,
+    // 8 TUV, 9 WXYZ, then *, 0, #. An arrow runs from the tag to the keypad. Four empty boxes.
+    // Solution: spell the dog's name on the keys: L is on 5, U on 8, N on 6 and A on 2, so 5862. Every
+    // letter is on exactly one key, so there is no other code.
+    {22, "5862", "spell the name"},
+
+    // Level 23 (three digit wheels). Picture: a pyramid of ten bricks: four at the bottom, then three,
+    // two and one. Bottom row, left to right: 15, an empty brick, 31, 9. Second row: 38 in the left brick,
+    // the other two empty. Third row: both empty. The top brick shows "?".
+    // Solution: each brick is the sum of the two it stands on; the 38 above the 15 gives the empty bottom
+    // brick, 38 - 15 = 23. Second row: 38, 23 + 31 = 54, 31 + 9 = 40. Third row: 38 + 54 = 92 and
+    // 54 + 40 = 94. Top: 92 + 94 = 186.
+    {23, "186", "add the two below"},
+
+    // Level 24 (four letter wheels). Picture: four small round clocks in a row, each with the numbers 1 to
+    // 12 and both hands, and each showing a whole hour with the minute hand straight up at the 12: the
+    // first shows 8 o'clock, the second 9 o'clock, the third 4 o'clock, the fourth 5 o'clock. Above the
+    // row, a small label reads "1 = A". One empty box under each clock.
+    // Solution: each clock's hour becomes the letter at that place in the alphabet, as the label shows:
+    // 8 = H, 9 = I, 4 = D, 5 = E, so HIDE.
+    {24, "HIDE", "hours to letters"},
+
+    // Level 25 (three letter wheels). Picture: two clear plastic cards side by side with a "+" between
+    // them, the same size and with the same corner marks. Each card shows three dotted squares in the same
+    // places; each square is a grid three dots wide and five high, and the strokes run between the dots.
+    // Card 1: square 1 has an upright stroke down the left side and a bar across the middle; square 2 has
+    // only a bar along the bottom; square 3 has one stroke slanting from the middle of the left side up to
+    // the top-right dot. Card 2: square 1 has a bar along the top and a bar along the bottom; square 2 has
+    // an upright stroke down the left side; square 3 has an upright stroke down the left side and a stroke
+    // slanting from its middle down to the bottom-right dot. Three empty boxes below.
+    // Solution: laid on top of each other, square 1 holds an upright and three bars (E), square 2 an
+    // upright and a bottom bar (L), square 3 an upright and two slants from its middle (K): ELK. Neither
+    // card alone spells anything.
+    {25, "ELK", "stack the cards"},
+
+    // Level 26 (four digit wheels). Picture: a 4 x 4 grid split into four 2 x 2 boxes by thicker lines,
+    // with the caption "1 to 4 in each row, column, box". Given digits, row by row from the top (a dash is
+    // an empty cell): row 1 "- 3 1 -", row 2 "4 - - -", row 3 "- - - 1", row 4 "- 4 3 -". Four empty cells
+    // hold small outline shapes: a circle in row 1 column 4, a square in row 2 column 2, a triangle in row
+    // 3 column 1 and a star in row 4 column 4. Above the four answer boxes: circle, square, triangle, star.
+    // Solution: row 1 lacks 2 and 4, and column 1 already has a 4, so row 1 column 1 is 2 and the circle 4.
+    // Row 4 lacks 1 and 2, and column 4 already has a 1, so the star is 2 and row 4 column 1 is 1. Column 1
+    // then holds 2, 4 and 1, so the triangle is 3. Row 3 lacks 2 and 4 in columns 2 and 3; column 2 has a 4,
+    // so row 3 column 2 is 2, and column 2 (3, ?, 2, 4) gives the square 1. Code 4132; the grid has only
+    // this one way to be filled.
+    {26, "4132", "rows columns and boxes"},
+
+    // Level 27 (three digit wheels). Picture: a panel with three rows of four light bulbs under the column
+    // headings 8, 4, 2, 1. A lit bulb is drawn filled with short rays around it; an unlit bulb is only an
+    // outline with no rays. Row 1: lit, unlit, unlit, lit. Row 2: unlit, unlit, lit, lit. Row 3: unlit,
+    // lit, lit, lit. An arrow from the end of each row leads to an empty box; top row to the first box.
+    // Solution: each row is worth the sum of the headings over its lit bulbs: 8 + 1 = 9, 2 + 1 = 3 and
+    // 4 + 2 + 1 = 7, so 937.
+    {27, "937", "add the lit values"},
+
+    // Level 28 (two letter wheels). Picture: a map of a small island. In a corner, a compass rose that has
+    // been turned: its N arrow points to the right-hand side of the picture, with E at the bottom, S at
+    // the left and W at the top, all four letters written. On the island: a windmill near the middle and
+    // a castle up and to the left of it, exactly as far up as it is to the left. A dashed arrow with a "?"
+    // on it runs from the windmill to the castle. Two empty boxes.
+    // Solution: on this map up is west and left is south, so the castle lies south-west of the windmill:
+    // SW, written the usual way with the north-south letter first. Taking north as up would give NW, but
+    // the rose says otherwise.
+    {28, "SW", "north is not up"},
+
+    // Level 29 (three letter wheels). Picture: at the top, a key: a grid drawn with two upright and two
+    // flat lines (like a # sign) and the letters A B C / D E F / G H I in its nine cells, row by row.
+    // Below, a message of three symbols, each the outline a cell has in that grid: symbol 1 has lines on
+    // the top, left and bottom (like a "["); symbol 2 has lines on the top and left only (a corner opening
+    // to the bottom right); symbol 3 has lines on the top and right only (a corner opening to the bottom
+    // left). Three empty boxes.
+    // Solution: each letter is written as the lines around its cell. The middle-right cell, F, is closed
+    // on top, left and bottom; the bottom-right cell, I, on top and left; the bottom-left cell, G, on top
+    // and right. FIG. All nine cells have different outlines, so each symbol is exactly one letter.
+    {29, "FIG", "match the cell shapes"},
+
+    // Level 30 (four letter wheels). Picture: a beach in three plain bands, sand, sea and sky, with no sun
+    // and no clouds. On the sand: one beach ball, two anchors and three crabs. In the sky: four kites.
+    // Nothing else is drawn. Above the four answer boxes: one dot over the first, two dots over the
+    // second, three over the third and four over the fourth.
+    // Solution: the dots say how many: the thing seen once (ball) gives the first letter, twice (anchors)
+    // the second, three times (crabs) the third, four times (kites) the fourth. Initials: BACK.
+    {30, "BACK", "how many of each"},
+
+    // Level 31 (four digit wheels). Picture: a 3 x 3 grid of outline shapes with a total after each row
+    // and under each column. Row 1: circle, triangle, circle, total 21. Row 2: square, square, triangle,
+    // total 13. Row 3: star, star, triangle, total 17. Column totals, left to right: 12, 15, 24. Above the
+    // four answer boxes: circle, square, triangle, star. Every shape stands for one digit.
+    // Solution: row 1 (two circles and a triangle, 21) and column 3 (a circle and two triangles, 24) hold
+    // only circles and triangles; together they are three of each, 45, so circle + triangle = 15. Then
+    // the circle is 21 - 15 = 6 and the triangle 9. Row 2: two squares are 13 - 9 = 4, a square is 2.
+    // Row 3: two stars are 17 - 9 = 8, a star is 4. Columns 1 and 2 check out: 6 + 2 + 4 = 12 and
+    // 9 + 2 + 4 = 15. Code 6294, and no other digits fit all six totals.
+    {31, "6294", "top row right column"},
+
+    // Level 32 (four letter wheels). Picture: an open laptop whose screen shows the typed text VPFR and a
+    // cursor. Its keyboard shows the three letter rows Q W E R T Y U I O P / A S D F G H J K L /
+    // Z X C V B N M. Two cartoon hands rest on it one key too far to the right: the left forefinger on G
+    // instead of F and the right forefinger on K instead of J (the F and J keys show their small bumps).
+    // Above the hands, a small curved arrow points left with a "1" beside it. Four empty boxes.
+    // Solution: every letter was typed one key to the right of the one meant, so take the key to the left
+    // of each: V -> C, P -> O, F -> D, R -> E: CODE. Going right instead gives B and then a key with no
+    // letter, so only left works.
+    {32, "CODE", "hands one key off"},
+
+    // Level 33 (four letter wheels). Picture: an old map drawn as a 5 x 5 grid of squares, each holding one
+    // capital letter, except the fourth square of the top row, which holds a small ship (the start). Rows,
+    // top to bottom: K A R (ship) G / D M B H L / P Y I C F / T V J X O / Q U A Z R. In a corner, a turned
+    // compass rose: its N arrow points to the left of the picture, with E at the top, S at the right and W
+    // at the bottom, all four letters written. A scroll lists four numbered moves, each a compass letter
+    // and a die face giving the number of squares: 1. S and one pip, 2. W and three pips, 3. E and two
+    // pips, 4. N and four pips. A footprint icon stands beside each move and above each answer box.
+    // Solution: on this map S is right, W is down, E is up and N is left. From the ship: one right lands
+    // on G, three down on O, two up on L, four left on D: GOLD. Taking north as up sends the route off the
+    // map on the last move, and so does every other way of turning the rose; the grid holds no N, E, S or
+    // W, and G, O, L and D appear only once each.
+    {33, "GOLD", "trust the compass"},
+}};
+
+}  // namespace pictolock
