@@ -22,6 +22,7 @@ struct GameState {
             default: return counter4;
         }
     }
+    const std::optional<int>& counter(int position) const { return const_cast<GameState&>(*this).counter(position); }
 };
 
 }  // namespace pictolock

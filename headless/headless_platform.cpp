@@ -47,6 +47,11 @@ std::vector<std::string> Journal::linesStartingWith(std::string_view prefix) con
     return out;
 }
 
+std::vector<std::string> Journal::since(std::size_t mark) const {
+    if (mark >= lines_.size()) return {};
+    return {lines_.begin() + static_cast<std::ptrdiff_t>(mark), lines_.end()};
+}
+
 class RecordedSound final : public Sound {
 public:
     RecordedSound(RecordingSound& owner, std::string asset) : owner_(owner), asset_(std::move(asset)) {}

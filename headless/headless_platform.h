@@ -43,6 +43,9 @@ public:
     void add(std::string line) { lines_.push_back(std::move(line)); }
     const std::vector<std::string>& lines() const { return lines_; }
     std::vector<std::string> linesStartingWith(std::string_view prefix) const;
+    // A place in the journal, and every line written after it.
+    std::size_t mark() const { return lines_.size(); }
+    std::vector<std::string> since(std::size_t mark) const;
 
 private:
     std::vector<std::string> lines_;

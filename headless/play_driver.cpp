@@ -1,6 +1,8 @@
 // The play driver: every step is something a player does or something the world does to the game.
 #include "headless/play_driver.h"
 
+#include <charconv>
+
 namespace pictolock::headless {
 
 namespace {
@@ -12,6 +14,18 @@ Micros frameTime(long long frameIndex) { return Micros(frameIndex * 1'000'000 / 
 PlayDriver::PlayDriver(Settings settings)
     : platform_(std::make_unique<HeadlessPlatform>()),
       game_(std::make_unique<Game>(platform_->services(), std::move(settings))) {}
+
+void PlayDriver::saveProgress(double savedLevel) {
+    platform_->store.putDurable(progressStoreName, progressKey, savedLevel);
+}
+
+void PlayDriver::saveProgress(MemoryStore::Value savedValue) {
+    platform_->store.putDurable(progressStoreName, progressKey, std::move(savedValue));
+}
+
+std::optional<double> PlayDriver::savedLevel() const {
+    return platform_->store.durableNumber(progressStoreName, progressKey);
+}
 
 void PlayDriver::launch() { game_->launch(); }
 
@@ -25,6 +39,13 @@ void PlayDriver::launchToMenu() {
     launch();
     finishLoading();
     playIntro();
+}
+
+void PlayDriver::launchOnLevel(int number, int savedLevel) {
+    saveProgress(savedLevel == 0 ? number : savedLevel);
+    launchToMenu();
+    startLevel(number);
+    if (screen() != "L" + std::to_string(number)) throw DriverError("level " + std::to_string(number) + " did not open");
 }
 
 bool PlayDriver::canTap(std::string_view path) const {
@@ -43,6 +64,34 @@ void PlayDriver::tap(std::string_view path) {
 
 void PlayDriver::tapTimes(std::string_view path, int times) {
     for (int i = 0; i < times; ++i) tap(path);
+}
+
+std::vector<std::string> PlayDriver::tappableButtons() const {
+    std::vector<std::string> out;
+    std::vector<const Control*> pending;
+    for (const Control* top : stage().topLevelControls()) pending.push_back(top);
+    while (!pending.empty()) {
+        const Control* control = pending.front();
+        pending.erase(pending.begin());
+        if (control->kind() == ControlKind::Button && canTap(control->path())) out.push_back(control->path());
+        for (const auto& child : control->children()) pending.push_back(child.get());
+    }
+    return out;
+}
+
+void PlayDriver::startLevel(int number) {
+    if (screen() != "Menu") throw DriverError("levels are started from the menu, not from " + screen());
+    const std::string wanted = std::to_string(number);
+    while (text("levelMenuText") != wanted) {
+        const std::string before = text("levelMenuText");
+        int shown = 0;
+        if (std::from_chars(before.data(), before.data() + before.size(), shown).ec != std::errc()) {
+            throw DriverError("the selector shows no number but \"" + before + "\"");
+        }
+        tap(shown > number ? "arrowLeftLevel" : "arrowRightLevel");
+        if (text("levelMenuText") == before) throw DriverError("the selector does not reach level " + wanted);
+    }
+    tap("buttonStart");
 }
 
 void PlayDriver::frameAt(long long frameIndex) {
@@ -121,6 +170,15 @@ void PlayDriver::submit() { tap(std::string(levelOnScreen().pictureKey) + "/butt
 void PlayDriver::solveLevel() {
     dial(levelOnScreen().answer);
     submit();
+}
+
+std::string PlayDriver::wrongCode(int position) const {
+    const LevelSpec& level = levelOnScreen();
+    std::string code(level.answer);
+    const std::string_view symbols = symbolsOf(level.alphabet);
+    char& symbol = code.at(static_cast<size_t>(position - 1));
+    symbol = symbols[(symbols.find(symbol) + 1) % symbols.size()];
+    return code;
 }
 
 std::string PlayDriver::text(std::string_view path) const {

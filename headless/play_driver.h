@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/game.h"
 #include "headless/headless_platform.h"
@@ -30,17 +31,29 @@ public:
     Stage& stage() { return platform_->stage; }
     const GameState& state() const { return game_->state(); }
 
+    // Progress saved by an earlier run, put in the store before launch; and what the store holds now.
+    void saveProgress(double savedLevel);
+    void saveProgress(MemoryStore::Value savedValue);  // also text where a number belongs
+    std::optional<double> savedLevel() const;
+
     // Start-up: launch, loading reports, the intro.
     void launch();
     void reportLoading(std::uint64_t loaded, std::uint64_t total) { platform_->loading.report(loaded, total); }
     void finishLoading() { platform_->loading.complete(); }
     void playIntro();  // frames until the intro hands over to the menu
     void launchToMenu();  // all three
+    // A new run whose store holds `savedLevel` (by default the level itself), started on level `number`.
+    void launchOnLevel(int number, int savedLevel = 0);
 
     // Taps the control at `path`; refuses, with the reason, a control the player cannot tap.
     void tap(std::string_view path);
     bool canTap(std::string_view path) const;
     void tapTimes(std::string_view path, int times);
+    // Every button the player could tap right now.
+    std::vector<std::string> tappableButtons() const;
+
+    // On the menu: moves the level selector to `number` with its arrows and taps the start button.
+    void startLevel(int number);
 
     // Time: each frame is a tick; `wait` lets time pass with frames at 60 a second, firing timers on the way.
     void frames(int count);
@@ -57,6 +70,8 @@ public:
     void dial(std::string_view code);
     void submit();
     void solveLevel();
+    // The answer of the level on screen with the symbol of one wheel moved on by one: a code that is wrong.
+    std::string wrongCode(int position = 1) const;
     const LevelSpec& levelOnScreen() const;
     std::string wheelPath(int position, std::string_view control) const;  // e.g. "level83/buttonNumber2"
     std::string shownCode() const;

@@ -15,18 +15,6 @@ using namespace std::chrono_literals;
 
 const std::string fullEditionEvent = "event uiEvents/click/Button GetFullVersion";
 
-void putSavedLevel(PlayDriver& driver, int level) {
-    driver.platform().store.putDurable("savedLevelSharedObject", "savedLevel", static_cast<double>(level));
-}
-
-// A code the lock on screen refuses: the answer with its first symbol turned one step on.
-std::string wrongCode(const LevelSpec& level) {
-    std::string code(level.answer);
-    const std::string_view symbols = symbolsOf(level.alphabet);
-    code[0] = symbols[(symbols.find(code[0]) + 1) % symbols.size()];
-    return code;
-}
-
 std::vector<std::string> screenViews(std::initializer_list<std::string> names) {
     std::vector<std::string> out;
     for (const auto& name : names) out.push_back("screenview " + name);
@@ -47,7 +35,7 @@ TEST(Analytics, FirstRunReportsTheMenuEachLevelAndTheMenuAgainInOrder) {
 
 TEST(Analytics, LevelEnteredTwiceIsReportedTwice) {
     PlayDriver driver;
-    putSavedLevel(driver, 4);
+    driver.saveProgress(4.0);
     driver.launchToMenu();
     driver.tap("buttonStart");
     driver.tap("buttonMenu");
@@ -58,7 +46,7 @@ TEST(Analytics, LevelEnteredTwiceIsReportedTwice) {
 
 TEST(Analytics, SolvingTheLastLevelReportsTheEnd) {
     PlayDriver driver;
-    putSavedLevel(driver, levelCount);
+    driver.saveProgress(levelCount);
     driver.launchToMenu();
     driver.tap("buttonStart");
     driver.solveLevel();
@@ -86,7 +74,7 @@ TEST(Analytics, EachTapOnTheOverlaysFullEditionButtonReportsOnceAfterItsPageOpen
 
 TEST(Analytics, NothingElseIsReported) {
     PlayDriver driver;
-    putSavedLevel(driver, levelCount - 1);
+    driver.saveProgress(levelCount - 1);
     driver.launch();
     driver.reportLoading(300, 1000);
     driver.finishLoading();
@@ -112,7 +100,7 @@ TEST(Analytics, NothingElseIsReported) {
     driver.tap("buttonStart");
     driver.frames(1);
     ASSERT_EQ(driver.screen(), "L32");
-    driver.dial(wrongCode(driver.levelOnScreen()));
+    driver.dial(driver.wrongCode());
     driver.submit();
     driver.tap("buttonHint");
     driver.failAd();

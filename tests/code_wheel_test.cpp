@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,51 +11,11 @@
 namespace pictolock::headless {
 namespace {
 
-// Picks `number` on the menu's level selector and starts it.
-void startFromMenu(PlayDriver& driver, int number) {
-    ASSERT_EQ(driver.screen(), "Menu");
-    while (driver.text("levelMenuText") != std::to_string(number)) {
-        const std::string before = driver.text("levelMenuText");
-        driver.tap(std::stoi(before) > number ? "arrowLeftLevel" : "arrowRightLevel");
-        ASSERT_NE(driver.text("levelMenuText"), before) << "the selector cannot reach level " << number;
-    }
-    driver.tap("buttonStart");
-    ASSERT_EQ(driver.screen(), "L" + std::to_string(number));
-}
-
-// A fresh run with `saved` as the highest level reached, started on level `number`.
-void startAtLevel(PlayDriver& driver, int number, int saved = 0) {
-    driver.platform().store.putDurable("savedLevelSharedObject", "savedLevel",
-                                       static_cast<double>(saved == 0 ? number : saved));
-    driver.launchToMenu();
-    startFromMenu(driver, number);
-}
-
 // Back to the menu by its button and into level `number`.
 void switchToLevel(PlayDriver& driver, int number) {
     driver.tap("buttonMenu");
-    startFromMenu(driver, number);
-}
-
-std::optional<int> counterOf(const GameState& state, int position) {
-    switch (position) {
-        case 1:
-            return state.counter1;
-        case 2:
-            return state.counter2;
-        case 3:
-            return state.counter3;
-        default:
-            return state.counter4;
-    }
-}
-
-// The level's answer with its first symbol changed to another of the alphabet: a code that cannot open it.
-std::string wrongCodeFor(const LevelSpec& level) {
-    std::string code(level.answer);
-    const std::string_view symbols = symbolsOf(level.alphabet);
-    code[0] = symbols[(symbols.find(code[0]) + 1) % symbols.size()];
-    return code;
+    driver.startLevel(number);
+    ASSERT_EQ(driver.screen(), "L" + std::to_string(number));
 }
 
 std::string shown(const PlayDriver& driver, int wheel) {
@@ -70,6 +31,12 @@ struct WheelCase {
     bool symbolic;
 };
 
+// Names the case in test listings: "level 8, 4 wheels of 0123456789".
+void PrintTo(const WheelCase& c, std::ostream* out) {
+    *out << "level " << c.level << ", " << c.wheels << (c.wheels == 1 ? " wheel" : " wheels") << " of "
+         << c.cycle;
+}
+
 const std::vector<WheelCase> wheelCases{
     {"DigitsOnTheSingleWheelOfLevel1", 1, 1, "0123456789", false},
     {"DigitsOnLevel8", 8, 4, "0123456789", false},
@@ -81,7 +48,7 @@ const std::vector<WheelCase> wheelCases{
 class EveryAlphabet : public ::testing::TestWithParam<WheelCase> {
   protected:
     void SetUp() override {
-        startAtLevel(driver, GetParam().level);
+        driver.launchOnLevel(GetParam().level);
         ASSERT_EQ(driver.levelOnScreen().wheelCount, GetParam().wheels);
     }
 
@@ -94,7 +61,7 @@ class EveryAlphabet : public ::testing::TestWithParam<WheelCase> {
     void expectWheelAt(int wheel, int index) {
         EXPECT_EQ(shown(driver, wheel), symbolAt(index)) << "wheel " << wheel;
         if (GetParam().symbolic) {
-            EXPECT_EQ(counterOf(driver.state(), wheel), index) << "wheel " << wheel;
+            EXPECT_EQ(driver.state().counter(wheel), index) << "wheel " << wheel;
             EXPECT_EQ(driver.game().bufferText(), symbolAt(index));
         }
     }
@@ -161,7 +128,7 @@ TEST_P(EveryMultiWheelLock, PressesOnOneWheelLeaveTheOtherWheelsAndCountersAlone
             const int expected = other <= wheel ? other % size() : 0;
             EXPECT_EQ(shown(driver, other), symbolAt(expected)) << "wheel " << other;
             if (GetParam().symbolic) {
-                EXPECT_EQ(counterOf(driver.state(), other), expected) << "wheel " << other;
+                EXPECT_EQ(driver.state().counter(other), expected) << "wheel " << other;
             }
         }
     }
@@ -185,26 +152,26 @@ INSTANTIATE_TEST_SUITE_P(Wheels, EveryMultiWheelLock, ::testing::ValuesIn(multiW
 
 TEST(SymbolicCounters, HoldNoValueUntilTheFirstSymbolicLevelIsEntered) {
     PlayDriver driver;
-    startAtLevel(driver, 3, 4);  // a decimal level
+    driver.launchOnLevel(3, 4);  // a decimal level
     driver.dial("123");
-    for (int w = 1; w <= 4; ++w) EXPECT_FALSE(counterOf(driver.state(), w).has_value()) << "counter" << w;
+    for (int w = 1; w <= 4; ++w) EXPECT_FALSE(driver.state().counter(w).has_value()) << "counter" << w;
     EXPECT_EQ(driver.game().bufferText(), "");
 
     switchToLevel(driver, 4);  // four letter wheels
-    for (int w = 1; w <= 4; ++w) EXPECT_EQ(counterOf(driver.state(), w), 0) << "counter" << w;
+    for (int w = 1; w <= 4; ++w) EXPECT_EQ(driver.state().counter(w), 0) << "counter" << w;
     EXPECT_EQ(driver.game().bufferText(), "");  // written by the first step, not by the entry
 }
 
 TEST(SymbolicCounters, ALevelEnteredAfterAnotherStartsEveryWheelAtIndexZero) {
     PlayDriver driver;
-    startAtLevel(driver, 5);
+    driver.launchOnLevel(5);
     switchToLevel(driver, 4);
     driver.dial("TZAY");  // letter wheels left at counters 19, 25, 0 and 24
-    ASSERT_EQ(counterOf(driver.state(), 1), 19);
+    ASSERT_EQ(driver.state().counter(1), 19);
 
     switchToLevel(driver, 5);
     EXPECT_EQ(driver.shownCode(), "NNNN");
-    for (int w = 1; w <= 4; ++w) EXPECT_EQ(counterOf(driver.state(), w), 0) << "counter" << w;
+    for (int w = 1; w <= 4; ++w) EXPECT_EQ(driver.state().counter(w), 0) << "counter" << w;
     driver.tap(driver.wheelPath(1, "buttonNumber"));
     driver.tap(driver.wheelPath(2, "buttonNumber"));
     driver.tap(driver.wheelPath(4, "buttonNumberPrevious"));
@@ -213,18 +180,18 @@ TEST(SymbolicCounters, ALevelEnteredAfterAnotherStartsEveryWheelAtIndexZero) {
 
 TEST(SymbolicCounters, ARightCodeLeavesTheCountersForTheNextSymbolicLevelToReset) {
     PlayDriver driver;
-    startAtLevel(driver, 4);
+    driver.launchOnLevel(4);
     driver.solveLevel();  // straight on to the compass level
     ASSERT_EQ(driver.screen(), "L5");
     EXPECT_EQ(driver.shownCode(), "NNNN");
-    for (int w = 1; w <= 4; ++w) EXPECT_EQ(counterOf(driver.state(), w), 0) << "counter" << w;
+    for (int w = 1; w <= 4; ++w) EXPECT_EQ(driver.state().counter(w), 0) << "counter" << w;
     driver.tap(driver.wheelPath(3, "buttonNumber"));
     EXPECT_EQ(driver.shownCode(), "NNEN");
 }
 
 TEST(SymbolicCounters, ADecimalLevelNeitherReadsNorWritesThem) {
     PlayDriver driver;
-    startAtLevel(driver, 6);  // three letter wheels
+    driver.launchOnLevel(6);  // three letter wheels
     driver.dial("CQZ");
     switchToLevel(driver, 3);  // three decimal wheels
     const GameState before = driver.state();
@@ -232,14 +199,14 @@ TEST(SymbolicCounters, ADecimalLevelNeitherReadsNorWritesThem) {
 
     driver.tapTimes(driver.wheelPath(1, "buttonNumber"), 3);
     driver.tap(driver.wheelPath(2, "buttonNumberPrevious"));
-    driver.dial(wrongCodeFor(driver.levelOnScreen()));
+    driver.dial(driver.wrongCode());
     driver.submit();  // a wrong code turns the decimal wheels back, and only them
     ASSERT_EQ(driver.shownCode(), "000");
     driver.dial("450");
 
     for (int w = 1; w <= 4; ++w)
-        EXPECT_EQ(counterOf(driver.state(), w), counterOf(before, w)) << "counter" << w;
-    EXPECT_EQ(counterOf(driver.state(), 1), 2);
+        EXPECT_EQ(driver.state().counter(w), before.counter(w)) << "counter" << w;
+    EXPECT_EQ(driver.state().counter(1), 2);
     EXPECT_EQ(driver.game().bufferText(), bufferBefore);
     EXPECT_EQ(bufferBefore, "Z");
 }

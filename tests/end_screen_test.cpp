@@ -10,15 +10,13 @@
 namespace pictolock::headless {
 namespace {
 
-const char* const storeName = "savedLevelSharedObject";
-
 // A player whose saved progress reaches the last level starts it from the menu.
 void startLastLevel(PlayDriver& driver, bool soundOn = true) {
-    driver.platform().store.putDurable(storeName, "savedLevel", static_cast<double>(levelCount));
+    driver.saveProgress(levelCount);
     driver.launchToMenu();
     if (!soundOn)
         driver.tap("buttonSoundOn");
-    driver.tap("buttonStart");
+    driver.startLevel(levelCount);
     driver.frames(1);
     ASSERT_EQ(driver.screen(), "L33");
 }
@@ -30,12 +28,11 @@ int count(const std::vector<std::string>& lines, const std::string& line) {
 TEST(EndScreen, RightCodeOnTheLastLevelPlaysTheSuccessCueThenTheFinalCue) {
     PlayDriver driver;
     startLastLevel(driver);
-    const size_t before = driver.platform().journal.lines().size();
+    const size_t mark = driver.platform().journal.mark();
     driver.solveLevel();
     EXPECT_EQ(driver.screen(), "TheEnd");
-    const auto& lines = driver.platform().journal.lines();
     EXPECT_EQ(
-        std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()),
+        driver.platform().journal.since(mark),
         (std::vector<std::string>{"sound WinSound", "analytics screenview The End", "sound TotalWinSound"}));
     const auto& plays = driver.platform().sound.plays();
     ASSERT_GE(plays.size(), 2u);
@@ -81,11 +78,10 @@ TEST(EndScreen, FullEditionButtonOpensTheStorePageAndReportsNothing) {
     PlayDriver driver(settings);
     startLastLevel(driver);
     driver.solveLevel();
-    const size_t before = driver.platform().journal.lines().size();
+    const size_t mark = driver.platform().journal.mark();
     driver.tap("theend/buttonGetFullVersion");
     driver.tap("theend/buttonGetFullVersion");
-    const auto& lines = driver.platform().journal.lines();
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()),
+    EXPECT_EQ(driver.platform().journal.since(mark),
               (std::vector<std::string>{"browser " + settings.fullEditionUrl,
                                         "browser " + settings.fullEditionUrl}));
     EXPECT_EQ(driver.screen(), "TheEnd");
@@ -93,7 +89,7 @@ TEST(EndScreen, FullEditionButtonOpensTheStorePageAndReportsNothing) {
 
 TEST(EndScreen, ProgressStaysAtThirtyThreeAfterTheEnd) {
     PlayDriver driver;
-    driver.platform().store.putDurable(storeName, "savedLevel", static_cast<double>(levelCount - 1));
+    driver.saveProgress(levelCount - 1);
     driver.launchToMenu();
     driver.tap("buttonStart");
     ASSERT_EQ(driver.screen(), "L32");
@@ -109,7 +105,7 @@ TEST(EndScreen, ProgressStaysAtThirtyThreeAfterTheEnd) {
     EXPECT_EQ(driver.text("levelMenuText"), "33");
     driver.tap("arrowRightLevel");
     EXPECT_EQ(driver.text("levelMenuText"), "33");
-    EXPECT_EQ(driver.platform().store.durableNumber(storeName, "savedLevel"), 33.0);
+    EXPECT_EQ(driver.savedLevel(), 33.0);
     EXPECT_EQ(driver.state().levelNumberReached, levelCount);
 }
 

@@ -46,15 +46,6 @@ std::string hintOf(int level) {
     return std::string(hintText(level));
 }
 
-// Saved progress lets the selector offer `level`; the start button opens it and one tick brings the button.
-void startOnLevel(PlayDriver& driver, int level) {
-    driver.platform().store.putDurable("savedLevelSharedObject", "savedLevel", static_cast<double>(level));
-    driver.launchToMenu();
-    driver.tap("buttonStart");
-    driver.frames(1);
-    ASSERT_EQ(driver.screen(), "L" + std::to_string(level));
-}
-
 TEST(HintFlow, ControlsStayHiddenFromLoadingThroughTheFirstMenuVisit) {
     PlayDriver driver;
     driver.launch();
@@ -92,7 +83,8 @@ TEST(HintFlow, RefreshActsOnlyOnTheTickAfterAScreenEntry) {
 
 TEST(HintFlow, AdvertisementRevealsTheLevelHintTwoSecondsAfterItsPresentation) {
     PlayDriver driver;
-    startOnLevel(driver, 1);
+    driver.launchOnLevel(1);
+    driver.frames(1);
     driver.tap("buttonHint");
     EXPECT_EQ(seen(driver), waiting);
     driver.frames(90);
@@ -123,7 +115,8 @@ TEST(HintFlow, AdvertisementRevealsTheLevelHintTwoSecondsAfterItsPresentation) {
 
 TEST(HintFlow, FailedAdvertisementSaysConnectThenBringsTheButtonBack) {
     PlayDriver driver;
-    startOnLevel(driver, 1);
+    driver.launchOnLevel(1);
+    driver.frames(1);
     driver.tap("buttonHint");
     driver.failAd();
     EXPECT_EQ(seen(driver), offline);
@@ -166,7 +159,8 @@ TEST(HintFlow, EveryTapRequestsAnInterstitialOfTheConfiguredUnitShownWhenLoaded)
 
 TEST(HintFlow, FailureSoonAfterAPresentationGivesOneFiringTwoSecondsAfterThePresentation) {
     PlayDriver driver;
-    startOnLevel(driver, 1);
+    driver.launchOnLevel(1);
+    driver.frames(1);
     driver.tap("buttonHint");
     driver.presentAd();
     driver.closeAd();
@@ -187,7 +181,8 @@ TEST(HintFlow, FailureSoonAfterAPresentationGivesOneFiringTwoSecondsAfterThePres
 
 TEST(HintFlow, HintsAreRevealedOnTwoLevelsInOneRun) {
     PlayDriver driver;
-    startOnLevel(driver, 1);
+    driver.launchOnLevel(1);
+    driver.frames(1);
     driver.tap("buttonHint");
     driver.presentAd();
     driver.wait(2000ms);
@@ -208,7 +203,8 @@ TEST(HintFlow, HintsAreRevealedOnTwoLevelsInOneRun) {
 
 TEST(HintFlow, EarlierAdvertisementRevealsNothingAfterANewRequestFails) {
     PlayDriver driver;
-    startOnLevel(driver, 1);
+    driver.launchOnLevel(1);
+    driver.frames(1);
     driver.tap("buttonHint");
     driver.presentAd();
     driver.wait(2000ms);
@@ -226,7 +222,8 @@ TEST(HintFlow, EarlierAdvertisementRevealsNothingAfterANewRequestFails) {
 
 TEST(HintFlow, FiringWritesTheHintOfTheLevelOnScreenThen) {
     PlayDriver driver;
-    startOnLevel(driver, 1);
+    driver.launchOnLevel(1);
+    driver.frames(1);
     driver.tap("buttonHint");
     driver.presentAd();
     driver.closeAd();
@@ -244,7 +241,8 @@ TEST(HintFlow, FiringWritesTheHintOfTheLevelOnScreenThen) {
 
 TEST(HintFlow, FiringWithAnAdvertisementOffTheLevelsLeavesTheText) {
     PlayDriver driver;
-    startOnLevel(driver, 1);
+    driver.launchOnLevel(1);
+    driver.frames(1);
     driver.tap("buttonHint");
     driver.presentAd();
     driver.closeAd();
@@ -260,7 +258,8 @@ TEST(HintFlow, FiringWithAnAdvertisementOffTheLevelsLeavesTheText) {
 
 TEST(HintFlow, OfflineFieldLeftForAnotherLevelIsEmptiedByThePendingFiring) {
     PlayDriver driver;
-    startOnLevel(driver, 1);
+    driver.launchOnLevel(1);
+    driver.frames(1);
     driver.tap("buttonHint");
     driver.failAd();
     driver.solveLevel();
@@ -304,7 +303,8 @@ TEST(HintFlow, LateFiringAfterAFailureKeepsTheButtonOffUntilTheNextLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlayDriver driver;
-        startOnLevel(driver, c.level);
+        driver.launchOnLevel(c.level);
+        driver.frames(1);
         c.leaveWhileAskingForAHint(driver);
         driver.frames(1);
         ASSERT_EQ(driver.screen(), c.screenLeftFor);
@@ -325,7 +325,8 @@ TEST(HintFlow, LateFiringAfterAFailureKeepsTheButtonOffUntilTheNextLevel) {
 
 TEST(HintFlow, UnansweredRequestWaitsUntilTheNextScreenEntry) {
     PlayDriver driver;
-    startOnLevel(driver, 1);
+    driver.launchOnLevel(1);
+    driver.frames(1);
     driver.tap("buttonHint");
     driver.frames(600);
     driver.wait(10s);

@@ -26,17 +26,11 @@ Settings addressesUnderTest() {
     return settings;
 }
 
-void collectTappable(const PlayDriver& driver, const Control& control, std::vector<std::string>& out) {
-    if (control.kind() == ControlKind::Button && driver.canTap(control.path()))
-        out.push_back(control.path());
-    for (const auto& child : control.children()) collectTappable(driver, *child, out);
-}
-
-std::vector<std::string> tappableButtons(PlayDriver& driver) {
-    std::vector<std::string> out;
-    for (const Control* top : driver.stage().topLevelControls()) collectTappable(driver, *top, out);
-    std::sort(out.begin(), out.end());
-    return out;
+// The buttons the player could tap now, in name order.
+std::vector<std::string> tappableInNameOrder(const PlayDriver& driver) {
+    std::vector<std::string> buttons = driver.tappableButtons();
+    std::sort(buttons.begin(), buttons.end());
+    return buttons;
 }
 
 // The sounds played since `before` plays had been recorded.
@@ -60,13 +54,6 @@ Switch switchState(PlayDriver& driver) {
         return Switch::Off;
     EXPECT_FALSE(on) << "the on face never shows without the off face beneath it";
     return Switch::Away;
-}
-
-void startOnLevel(PlayDriver& driver, int level) {
-    driver.platform().store.putDurable("savedLevelSharedObject", "savedLevel", static_cast<double>(level));
-    driver.launchToMenu();
-    driver.tap("buttonStart");
-    driver.frames(1);
 }
 
 TEST(InfoOverlay, OpeningAndClosingOnTheMenuAndOnLevels) {
@@ -98,8 +85,12 @@ TEST(InfoOverlay, OpeningAndClosingOnTheMenuAndOnLevels) {
              d.tap("buttonStart");
          },
          "L1", true, true, true, Switch::Away, false, true},
-        {"level 20, sound on", [](PlayDriver& d) { startOnLevel(d, 20); }, "L20", true, true, true,
-         Switch::Away, false, true},
+        {"level 20, sound on",
+         [](PlayDriver& d) {
+             d.launchOnLevel(20);
+             d.frames(1);
+         },
+         "L20", true, true, true, Switch::Away, false, true},
         {"level 1, sound off",
          [](PlayDriver& d) {
              d.launchToMenu();
@@ -147,13 +138,13 @@ TEST(InfoOverlay, OpenOverlayTakesEveryTapFromWhatLiesBeneath) {
     driver.launchToMenu();
     ASSERT_TRUE(driver.canTap("buttonStart"));
     driver.tap("buttonInfo");
-    EXPECT_EQ(tappableButtons(driver), overlayButtons);
+    EXPECT_EQ(tappableInNameOrder(driver), overlayButtons);
     EXPECT_EQ(driver.stage().tapRefusal("buttonStart"), TapRefusal::BehindOverlay);
     EXPECT_EQ(driver.stage().tapRefusal("buttonSoundOn"), TapRefusal::BehindOverlay);
     driver.tap("infoPage/buttonGoToMenu");
     EXPECT_TRUE(driver.canTap("buttonStart"));
 
-    driver.platform().store.putDurable("savedLevelSharedObject", "savedLevel", 2.0);
+    driver.saveProgress(2.0);
     driver.tap("buttonStart");
     driver.tap("buttonMenu");
     driver.tap("buttonStart");  // level 2: a lock of several wheels
@@ -161,7 +152,7 @@ TEST(InfoOverlay, OpenOverlayTakesEveryTapFromWhatLiesBeneath) {
     ASSERT_EQ(driver.screen(), "L2");
     ASSERT_TRUE(driver.canTap("buttonHint"));
     driver.tap("buttonInfo");
-    EXPECT_EQ(tappableButtons(driver), overlayButtons);
+    EXPECT_EQ(tappableInNameOrder(driver), overlayButtons);
     EXPECT_EQ(driver.stage().tapRefusal(driver.wheelPath(1, "buttonNumber")), TapRefusal::BehindOverlay);
     EXPECT_EQ(driver.stage().tapRefusal("buttonMenu"), TapRefusal::BehindOverlay);
 }
@@ -207,10 +198,9 @@ TEST(InfoOverlay, FullEditionButtonOpensTheStorePageThenReportsOneEvent) {
     PlayDriver driver(settings);
     driver.launchToMenu();
     driver.tap("buttonInfo");
-    const size_t before = driver.platform().journal.lines().size();
+    const size_t mark = driver.platform().journal.mark();
     driver.tap("infoPage/buttonGetFullVersion");
-    const auto& lines = driver.platform().journal.lines();
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()),
+    EXPECT_EQ(driver.platform().journal.since(mark),
               (std::vector<std::string>{"browser " + settings.fullEditionUrl,
                                         "analytics event uiEvents/click/Button GetFullVersion"}));
     EXPECT_EQ(driver.screen(), "Menu");
@@ -221,7 +211,8 @@ TEST(InfoOverlay, ClosingLeavesTheScreenAndItsControlsAsTheyWere) {
     {
         SCOPED_TRACE("level 4, a lock of letter wheels");
         PlayDriver driver;
-        startOnLevel(driver, 4);
+        driver.launchOnLevel(4);
+        driver.frames(1);
         ASSERT_EQ(driver.screen(), "L4");
         driver.dial("CZYB");
         const GameState dialled = driver.state();
@@ -239,7 +230,7 @@ TEST(InfoOverlay, ClosingLeavesTheScreenAndItsControlsAsTheyWere) {
     {
         SCOPED_TRACE("the menu with a level chosen");
         PlayDriver driver;
-        driver.platform().store.putDurable("savedLevelSharedObject", "savedLevel", 5.0);
+        driver.saveProgress(5.0);
         driver.launchToMenu();
         driver.tapTimes("arrowLeftLevel", 2);
         driver.tap("buttonInfo");

@@ -158,8 +158,7 @@ TEST(LevelTable, EveryLevelScreenOpensWithItsWheelsOnTheFirstSymbol) {
     for (int level = 1; level <= levelCount; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         headless::PlayDriver driver;
-        driver.platform().store.putDurable("savedLevelSharedObject", "savedLevel",
-                                           static_cast<double>(level));
+        driver.saveProgress(level);
         driver.launchToMenu();
         driver.tap("buttonStart");
         ASSERT_EQ(driver.screen(), "L" + std::to_string(level));

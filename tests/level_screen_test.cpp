@@ -11,67 +11,9 @@
 namespace pictolock::headless {
 namespace {
 
-constexpr const char* storeName = "savedLevelSharedObject";
-
-// Picks `number` on the menu's level selector and starts it.
-void startFromMenu(PlayDriver& driver, int number) {
-    ASSERT_EQ(driver.screen(), "Menu");
-    while (driver.text("levelMenuText") != std::to_string(number)) {
-        const std::string before = driver.text("levelMenuText");
-        driver.tap(std::stoi(before) > number ? "arrowLeftLevel" : "arrowRightLevel");
-        ASSERT_NE(driver.text("levelMenuText"), before) << "the selector cannot reach level " << number;
-    }
-    driver.tap("buttonStart");
-    ASSERT_EQ(driver.screen(), "L" + std::to_string(number));
-}
-
-// A fresh run with `saved` as the highest level reached, started on level `number`.
-void startAtLevel(PlayDriver& driver, int number, int saved = 0) {
-    driver.platform().store.putDurable(storeName, "savedLevel",
-                                       static_cast<double>(saved == 0 ? number : saved));
-    driver.launchToMenu();
-    startFromMenu(driver, number);
-}
-
-// The outside effects since the journal held `mark` lines.
-std::vector<std::string> journalSince(PlayDriver& driver, size_t mark) {
-    const auto& lines = driver.platform().journal.lines();
-    return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark, lines.size())), lines.end()};
-}
-
-size_t journalMark(PlayDriver& driver) {
-    return driver.platform().journal.lines().size();
-}
-
-// The level's answer with the symbol of wheel `wheel` changed to the next one of the alphabet.
-std::string answerWithOneWrongSymbol(const LevelSpec& level, int wheel) {
-    std::string code(level.answer);
-    const std::string_view symbols = symbolsOf(level.alphabet);
-    char& symbol = code[static_cast<size_t>(wheel - 1)];
-    symbol = symbols[(symbols.find(symbol) + 1) % symbols.size()];
-    return code;
-}
-
-std::optional<int> counterOf(const GameState& state, int position) {
-    switch (position) {
-        case 1:
-            return state.counter1;
-        case 2:
-            return state.counter2;
-        case 3:
-            return state.counter3;
-        default:
-            return state.counter4;
-    }
-}
-
 int viewsOf(PlayDriver& driver, const std::string& view) {
     const auto views = driver.platform().analytics.screenViews();
     return static_cast<int>(std::count(views.begin(), views.end(), view));
-}
-
-std::optional<double> savedLevel(PlayDriver& driver) {
-    return driver.platform().store.durableNumber(storeName, "savedLevel");
 }
 
 // A level and the code its wheels show on entry, every wheel on the alphabet's first symbol.
@@ -87,7 +29,7 @@ TEST(LevelEntry, ShowsItsNumberAndFirstSymbolsAndReportsOneViewOnEveryEntry) {
     for (const EntryCase& c : entryCases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         PlayDriver driver;
-        startAtLevel(driver, c.level);
+        driver.launchOnLevel(c.level);
         const std::string view = "Level " + std::to_string(c.level);
         const int wheels = driver.levelOnScreen().wheelCount;
 
@@ -100,7 +42,7 @@ TEST(LevelEntry, ShowsItsNumberAndFirstSymbolsAndReportsOneViewOnEveryEntry) {
             EXPECT_EQ(driver.shownCode(), c.firstCode);
             if (isSymbolic(driver.levelOnScreen().alphabet)) {
                 for (int w = 1; w <= wheels; ++w)
-                    EXPECT_EQ(counterOf(driver.state(), w), 0) << "counter" << w;
+                    EXPECT_EQ(driver.state().counter(w), 0) << "counter" << w;
             }
             EXPECT_EQ(viewsOf(driver, view), entry);
 
@@ -117,14 +59,15 @@ TEST(LevelEntry, ShowsItsNumberAndFirstSymbolsAndReportsOneViewOnEveryEntry) {
             driver.frames(1);
             driver.tap("buttonMenu");
             EXPECT_EQ(driver.state().currentLevel, 0);
-            startFromMenu(driver, c.level);
+            driver.startLevel(c.level);
+            ASSERT_EQ(driver.screen(), "L" + std::to_string(c.level));
         }
     }
 }
 
 TEST(LevelEntry, ARightCodeEntersTheNextLevelFreshWithItsOwnNumber) {
     PlayDriver driver;
-    startAtLevel(driver, 9);
+    driver.launchOnLevel(9);
     driver.solveLevel();
     ASSERT_EQ(driver.screen(), "L10");
     EXPECT_EQ(driver.text("levelNumber"), "10");
@@ -160,9 +103,10 @@ TEST(LockControls, CarryHandlersNamedAfterTheirPicture) {
     for (const HandlerCase& c : cases) {
         SCOPED_TRACE(c.path);
         PlayDriver driver;
-        startAtLevel(driver, c.level);
+        driver.launchOnLevel(c.level);
         driver.tap("buttonMenu");
-        startFromMenu(driver, c.level);  // a second entry attaches nothing new
+        driver.startLevel(c.level);  // a second entry attaches nothing new
+        ASSERT_EQ(driver.screen(), "L" + std::to_string(c.level));
         const Control* control = driver.stage().find(c.path);
         ASSERT_NE(control, nullptr);
         EXPECT_TRUE(control->hasTapHandler(c.handler));
@@ -172,7 +116,7 @@ TEST(LockControls, CarryHandlersNamedAfterTheirPicture) {
 
 TEST(LockControls, TheSendButtonOfLevel19DoesNotCarryTheLevelNumber) {
     PlayDriver driver;
-    startAtLevel(driver, 19);
+    driver.launchOnLevel(19);
     EXPECT_FALSE(driver.stage().at("level104/buttonSend").hasTapHandler("buttonSendClickLevel19"));
     EXPECT_TRUE(driver.stage().at("level104/buttonSend").hasTapHandler("buttonSendClickLevel104"));
 }
@@ -187,7 +131,7 @@ TEST(LockControls, OnlyTheSingleWheelOfLevel1HasUnnumberedControls) {
          {Lock{1, "level1", 1}, Lock{13, "level68", 2}, Lock{2, "level2", 3}, Lock{5, "level4", 4}}) {
         SCOPED_TRACE(lock.picture);
         PlayDriver driver;
-        startAtLevel(driver, lock.level);
+        driver.launchOnLevel(lock.level);
         const std::string picture = lock.picture;
         EXPECT_TRUE(driver.shown(picture));
         EXPECT_TRUE(driver.canTap(picture + "/buttonSend"));
@@ -214,22 +158,22 @@ TEST(RightCode, OnTheHighestLevelReachedSavesTheNextOneBeforeEnteringIt) {
         PlayDriver driver;
         const int level = std::max(saved, 1);
         if (saved > 0)
-            driver.platform().store.putDurable(storeName, "savedLevel", static_cast<double>(saved));
+            driver.saveProgress(saved);
         driver.launchToMenu();
         driver.tap("buttonStart");
         ASSERT_EQ(driver.screen(), "L" + std::to_string(level));
 
         driver.dial(driver.levelOnScreen().answer);
-        const size_t mark = journalMark(driver);
+        const size_t mark = driver.platform().journal.mark();
         driver.submit();
 
         const std::string next = std::to_string(level + 1);
-        EXPECT_EQ(journalSince(driver, mark),
+        EXPECT_EQ(driver.platform().journal.since(mark),
                   (std::vector<std::string>{"sound WinSound", "store write savedLevel " + next, "store flush",
                                             "analytics screenview Level " + next}));
         EXPECT_EQ(driver.screen(), "L" + next);
         EXPECT_EQ(driver.state().levelNumberReached, level + 1);
-        EXPECT_EQ(savedLevel(driver), level + 1);
+        EXPECT_EQ(driver.savedLevel(), level + 1);
     }
 }
 
@@ -237,39 +181,39 @@ TEST(RightCode, BelowTheHighestLevelReachedMovesOnAndWritesNothing) {
     for (const int level : {4, 9}) {
         SCOPED_TRACE("level " + std::to_string(level));
         PlayDriver driver;
-        startAtLevel(driver, level, 10);
+        driver.launchOnLevel(level, 10);
         driver.dial(driver.levelOnScreen().answer);
-        const size_t mark = journalMark(driver);
+        const size_t mark = driver.platform().journal.mark();
         driver.submit();
 
-        EXPECT_EQ(journalSince(driver, mark),
+        EXPECT_EQ(driver.platform().journal.since(mark),
                   (std::vector<std::string>{"sound WinSound",
                                             "analytics screenview Level " + std::to_string(level + 1)}));
         EXPECT_EQ(driver.screen(), "L" + std::to_string(level + 1));
         EXPECT_EQ(driver.state().levelNumberReached, 10);
-        EXPECT_EQ(savedLevel(driver), 10);
+        EXPECT_EQ(driver.savedLevel(), 10);
     }
 }
 
 TEST(RightCode, OnTheLastLevelLeadsToTheEndAndLeavesProgressAt33) {
     PlayDriver driver;
-    startAtLevel(driver, 33);
+    driver.launchOnLevel(33);
     driver.dial(driver.levelOnScreen().answer);
-    const size_t mark = journalMark(driver);
+    const size_t mark = driver.platform().journal.mark();
     driver.submit();
 
-    const auto effects = journalSince(driver, mark);
+    const auto effects = driver.platform().journal.since(mark);
     ASSERT_FALSE(effects.empty());
     EXPECT_EQ(effects.front(), "sound WinSound");
     for (const auto& line : effects) EXPECT_FALSE(line.starts_with("store")) << line;
     EXPECT_EQ(driver.screen(), "TheEnd");
     EXPECT_EQ(driver.state().levelNumberReached, 33);
-    EXPECT_EQ(savedLevel(driver), 33);
+    EXPECT_EQ(driver.savedLevel(), 33);
 }
 
 TEST(RightCode, WithTheSoundSwitchedOffPlaysNoCueButStillSavesAndMovesOn) {
     PlayDriver driver;
-    driver.platform().store.putDurable(storeName, "savedLevel", 6.0);
+    driver.saveProgress(6.0);
     driver.launchToMenu();
     driver.tap("buttonSoundOn");
     driver.tap("buttonStart");
@@ -277,41 +221,41 @@ TEST(RightCode, WithTheSoundSwitchedOffPlaysNoCueButStillSavesAndMovesOn) {
     driver.solveLevel();
     EXPECT_TRUE(driver.platform().sound.plays().empty());
     EXPECT_EQ(driver.screen(), "L7");
-    EXPECT_EQ(savedLevel(driver), 7);
+    EXPECT_EQ(driver.savedLevel(), 7);
 }
 
 TEST(RightCode, MovesOnWhenTheStoreCannotBeWritten) {
     PlayDriver driver;
-    startAtLevel(driver, 12);
+    driver.launchOnLevel(12);
     driver.platform().store.failWrites = true;
     driver.solveLevel();
     EXPECT_EQ(driver.screen(), "L13");
     EXPECT_EQ(driver.state().levelNumberReached, 13);
-    EXPECT_EQ(savedLevel(driver), 12);
+    EXPECT_EQ(driver.savedLevel(), 12);
 }
 
 TEST(WrongCode, ACodeOffByOneWheelTurnsEveryWheelBackAndKeepsTheLevel) {
     for (const int level : {1, 2, 4, 5, 8, 18, 33}) {
         PlayDriver driver;
-        startAtLevel(driver, level);
+        driver.launchOnLevel(level);
         const LevelSpec& spec = driver.levelOnScreen();
         const std::string firstCode = driver.shownCode();
         for (int wrongWheel = 1; wrongWheel <= spec.wheelCount; ++wrongWheel) {
             SCOPED_TRACE("level " + std::to_string(level) + ", wrong wheel " + std::to_string(wrongWheel));
-            driver.dial(answerWithOneWrongSymbol(spec, wrongWheel));
-            const size_t mark = journalMark(driver);
+            driver.dial(driver.wrongCode(wrongWheel));
+            const size_t mark = driver.platform().journal.mark();
             driver.submit();
 
-            EXPECT_EQ(journalSince(driver, mark), (std::vector<std::string>{"sound ErrorSound"}));
+            EXPECT_EQ(driver.platform().journal.since(mark), (std::vector<std::string>{"sound ErrorSound"}));
             EXPECT_EQ(driver.screen(), "L" + std::to_string(level));
             EXPECT_EQ(driver.state().currentLevel, level);
             EXPECT_EQ(driver.shownCode(), firstCode);
             if (isSymbolic(spec.alphabet)) {
                 for (int w = 1; w <= spec.wheelCount; ++w)
-                    EXPECT_EQ(counterOf(driver.state(), w), 0) << "counter" << w;
+                    EXPECT_EQ(driver.state().counter(w), 0) << "counter" << w;
             }
             EXPECT_EQ(driver.state().levelNumberReached, level);
-            EXPECT_EQ(savedLevel(driver), level);
+            EXPECT_EQ(driver.savedLevel(), level);
         }
         // Attempts are not limited: the right code still opens the lock.
         driver.solveLevel();
@@ -321,11 +265,11 @@ TEST(WrongCode, ACodeOffByOneWheelTurnsEveryWheelBackAndKeepsTheLevel) {
 
 TEST(WrongCode, WithTheSoundSwitchedOffPlaysNothingAndStillTurnsTheWheelsBack) {
     PlayDriver driver;
-    driver.platform().store.putDurable(storeName, "savedLevel", 18.0);
+    driver.saveProgress(18.0);
     driver.launchToMenu();
     driver.tap("buttonSoundOn");
     driver.tap("buttonStart");
-    driver.dial(answerWithOneWrongSymbol(driver.levelOnScreen(), 4));
+    driver.dial(driver.wrongCode(4));
     driver.submit();
     EXPECT_TRUE(driver.platform().sound.plays().empty());
     EXPECT_EQ(driver.shownCode(), "XXXX");
@@ -336,14 +280,14 @@ TEST(WrongCode, OnALetterLevelTheFirstForwardPressThenShowsB) {
     for (const int level : {4, 16, 33}) {
         SCOPED_TRACE("level " + std::to_string(level));
         PlayDriver driver;
-        startAtLevel(driver, level);
+        driver.launchOnLevel(level);
         const LevelSpec& spec = driver.levelOnScreen();
-        driver.dial(answerWithOneWrongSymbol(spec, 1));
+        driver.dial(driver.wrongCode());
         driver.submit();
         for (int w = 1; w <= spec.wheelCount; ++w) {
             driver.tap(driver.wheelPath(w, "buttonNumber"));
             EXPECT_EQ(driver.text(driver.wheelPath(w, "codeDecimal")), "B") << "wheel " << w;
-            EXPECT_EQ(counterOf(driver.state(), w), 1) << "counter" << w;
+            EXPECT_EQ(driver.state().counter(w), 1) << "counter" << w;
         }
     }
 }
@@ -352,11 +296,11 @@ TEST(WrongCode, SubmittingRightAfterEntryIsWrongOnEveryLevel) {
     for (int level = 1; level <= levelCount; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         PlayDriver driver;
-        startAtLevel(driver, level);
+        driver.launchOnLevel(level);
         const std::string firstCode = driver.shownCode();
-        const size_t mark = journalMark(driver);
+        const size_t mark = driver.platform().journal.mark();
         driver.submit();
-        EXPECT_EQ(journalSince(driver, mark), (std::vector<std::string>{"sound ErrorSound"}));
+        EXPECT_EQ(driver.platform().journal.since(mark), (std::vector<std::string>{"sound ErrorSound"}));
         EXPECT_EQ(driver.screen(), "L" + std::to_string(level));
         EXPECT_EQ(driver.shownCode(), firstCode);
     }

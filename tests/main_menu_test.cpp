@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,20 +11,8 @@
 namespace pictolock::headless {
 namespace {
 
-const std::string storeName = "savedLevelSharedObject";
-const std::string savedKey = "savedLevel";
-
-void putInStorage(PlayDriver& driver, double level) {
-    driver.platform().store.putDurable(storeName, savedKey, level);
-}
-
 std::string selector(PlayDriver& driver) {
     return driver.text("levelMenuText");
-}
-
-std::vector<std::string> linesSince(PlayDriver& driver, std::size_t from) {
-    const auto& lines = driver.platform().journal.lines();
-    return {lines.begin() + static_cast<long>(from), lines.end()};
 }
 
 long countOf(const std::vector<std::string>& lines, const std::string& line) {
@@ -55,12 +42,12 @@ TEST(MainMenu, FirstLaunchOffersLevelOneOnlyAndStartingWritesNothing) {
     EXPECT_EQ(selector(driver), "1") << "level 1 started is the highest reached";
     driver.tap("buttonExit");
     EXPECT_TRUE(driver.platform().journal.linesStartingWith("store write").empty());
-    EXPECT_FALSE(driver.platform().store.durable(storeName, savedKey).has_value());
+    EXPECT_FALSE(driver.platform().store.durable("savedLevelSharedObject", "savedLevel").has_value());
 }
 
 TEST(MainMenu, ArrowsStopAtOneAndAtTheHighestLevelReachedWithoutWrapping) {
     PlayDriver driver;
-    putInStorage(driver, 5.0);
+    driver.saveProgress(5.0);
     driver.launchToMenu();
     EXPECT_EQ(selector(driver), "5");
 
@@ -85,7 +72,7 @@ TEST(MainMenu, ArrowsStopAtOneAndAtTheHighestLevelReachedWithoutWrapping) {
 
 TEST(MainMenu, SavedLastLevelStopsTheSelectorAtThirtyThree) {
     PlayDriver driver;
-    putInStorage(driver, 33.0);
+    driver.saveProgress(33.0);
     driver.launchToMenu();
     driver.tap("arrowRightLevel");
     EXPECT_EQ(selector(driver), "33");
@@ -99,7 +86,7 @@ TEST(MainMenu, SavedLastLevelStopsTheSelectorAtThirtyThree) {
 
 TEST(MainMenu, ReplayingALowerLevelThenReturningShowsTheSavedLevel) {
     PlayDriver driver;
-    putInStorage(driver, 7.0);
+    driver.saveProgress(7.0);
     driver.launchToMenu();
     driver.tapTimes("arrowLeftLevel", 4);
     driver.tap("buttonStart");
@@ -140,7 +127,7 @@ TEST(MainMenu, MenuButtonBringsBackTheMenuWithTheHighestLevelReached) {
          "3"},
         {"the end screen",
          [](PlayDriver& d) {
-             putInStorage(d, 33.0);
+             d.saveProgress(33.0);
              d.tap("buttonMenu");
              d.tap("buttonStart");
              d.solveLevel();
@@ -173,16 +160,16 @@ TEST(MainMenu, MenuButtonBringsBackTheMenuWithTheHighestLevelReached) {
 
 TEST(MainMenu, ExitButtonEndsTheApplicationOnceAndWritesNothing) {
     PlayDriver driver;
-    putInStorage(driver, 4.0);
+    driver.saveProgress(4.0);
     driver.launchToMenu();
     driver.tap("buttonStart");
     driver.solveLevel();
     driver.tap("buttonMenu");
-    const std::size_t before = driver.platform().journal.lines().size();
+    const std::size_t mark = driver.platform().journal.mark();
     driver.tap("buttonExit");
-    EXPECT_EQ(linesSince(driver, before), std::vector<std::string>{"exit"});
+    EXPECT_EQ(driver.platform().journal.since(mark), std::vector<std::string>{"exit"});
     EXPECT_EQ(driver.platform().appExit.exits(), 1);
-    EXPECT_EQ(driver.platform().store.durableNumber(storeName, savedKey), 5.0);
+    EXPECT_EQ(driver.savedLevel(), 5.0);
 }
 
 TEST(MainMenu, FullEditionButtonOpensTheStorePageAndReportsNothing) {
@@ -190,10 +177,10 @@ TEST(MainMenu, FullEditionButtonOpensTheStorePageAndReportsNothing) {
     settings.fullEditionUrl = "https://full-edition.test/store-page";
     PlayDriver driver(settings);
     driver.launchToMenu();
-    const std::size_t before = driver.platform().journal.lines().size();
+    const std::size_t mark = driver.platform().journal.mark();
     driver.tap("buttonGetFullVersionMenu");
     driver.tap("buttonGetFullVersionMenu");
-    EXPECT_EQ(linesSince(driver, before),
+    EXPECT_EQ(driver.platform().journal.since(mark),
               (std::vector<std::string>{"browser https://full-edition.test/store-page",
                                         "browser https://full-edition.test/store-page"}));
     EXPECT_EQ(driver.platform().analytics.reports(), std::vector<std::string>{"screenview Main Menu"});
@@ -203,7 +190,7 @@ TEST(MainMenu, FullEditionButtonOpensTheStorePageAndReportsNothing) {
 
 TEST(MainMenu, ManyEntriesStillRunEachHandlerOncePerTap) {
     PlayDriver driver;
-    putInStorage(driver, 7.0);
+    driver.saveProgress(7.0);
     driver.launchToMenu();
     for (int round = 0; round < 5; ++round) {
         driver.tap("buttonStart");
@@ -225,13 +212,13 @@ TEST(MainMenu, ManyEntriesStillRunEachHandlerOncePerTap) {
     driver.tap("arrowRightLevel");
     EXPECT_EQ(selector(driver), "7");
 
-    std::size_t before = driver.platform().journal.lines().size();
+    std::size_t mark = driver.platform().journal.mark();
     driver.tap("buttonGetFullVersionMenu");
-    EXPECT_EQ(linesSince(driver, before).size(), 1u);
+    EXPECT_EQ(driver.platform().journal.since(mark).size(), 1u);
 
-    before = driver.platform().journal.lines().size();
+    mark = driver.platform().journal.mark();
     driver.tap("buttonStart");
-    const auto afterStart = linesSince(driver, before);
+    const auto afterStart = driver.platform().journal.since(mark);
     EXPECT_EQ(countOf(afterStart, "sound WinSound"), 1);
     EXPECT_EQ(countOf(afterStart, "analytics screenview Level 7"), 1);
     EXPECT_EQ(afterStart.size(), 2u);

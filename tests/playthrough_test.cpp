@@ -1,6 +1,9 @@
 // A whole game from a first launch to the end screen, played with the catalogue's own answers.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "headless/play_driver.h"
 
 namespace pictolock::headless {
@@ -24,12 +27,12 @@ TEST(Playthrough, FirstLaunchToTheEndSolvesEveryLevelInOrder) {
         EXPECT_TRUE(driver.shown("buttonHint"));
         driver.solveLevel();
         if (level < levelCount) {
-            EXPECT_EQ(driver.platform().store.durableNumber("savedLevelSharedObject", "savedLevel"), level + 1);
+            EXPECT_EQ(driver.savedLevel(), level + 1);
         }
     }
     driver.frames(1);
     EXPECT_EQ(driver.screen(), "TheEnd");
-    EXPECT_EQ(driver.platform().store.durableNumber("savedLevelSharedObject", "savedLevel"), 33);
+    EXPECT_EQ(driver.savedLevel(), 33);
     EXPECT_FALSE(driver.shown("buttonHint"));
     EXPECT_FALSE(driver.shown("buttonInfo"));
     EXPECT_TRUE(driver.shown("buttonMenu"));
@@ -63,7 +66,7 @@ TEST(Playthrough, ProgressSurvivesARestartOfTheGame) {
         saved = *firstRun.platform().store.durable("savedLevelSharedObject", "savedLevel");
     }
     PlayDriver secondRun;
-    secondRun.platform().store.putDurable("savedLevelSharedObject", "savedLevel", saved);
+    secondRun.saveProgress(saved);
     secondRun.launchToMenu();
     EXPECT_EQ(secondRun.text("levelMenuText"), "11");
     secondRun.tap("buttonStart");

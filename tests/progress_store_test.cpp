@@ -15,31 +15,8 @@ namespace {
 const std::string storeName = "savedLevelSharedObject";
 const std::string savedKey = "savedLevel";
 
-void putInStorage(PlayDriver& driver, MemoryStore::Value value) {
-    driver.platform().store.putDurable(storeName, savedKey, std::move(value));
-}
-
-std::optional<double> savedNumber(PlayDriver& driver) {
-    return driver.platform().store.durableNumber(storeName, savedKey);
-}
-
 std::vector<std::string> storeWrites(PlayDriver& driver) {
     return driver.platform().journal.linesStartingWith("store write");
-}
-
-std::vector<std::string> linesSince(PlayDriver& driver, std::size_t from) {
-    const auto& lines = driver.platform().journal.lines();
-    return {lines.begin() + static_cast<long>(from), lines.end()};
-}
-
-// Saved progress `saved`, the selector stepped down to `level` and the start button tapped.
-void startFromSavedProgress(PlayDriver& driver, int saved, int level) {
-    putInStorage(driver, static_cast<double>(saved));
-    driver.launchToMenu();
-    driver.tapTimes("arrowLeftLevel", saved - level);
-    driver.tap("buttonStart");
-    driver.frames(1);
-    ASSERT_EQ(driver.screen(), "L" + std::to_string(level));
 }
 
 TEST(SavedProgress, MenuTakesOnlyAWholeLevelNumberFromTheStore) {
@@ -67,7 +44,7 @@ TEST(SavedProgress, MenuTakesOnlyAWholeLevelNumberFromTheStore) {
         SCOPED_TRACE(stored.what);
         PlayDriver driver;
         if (stored.value)
-            putInStorage(driver, *stored.value);
+            driver.saveProgress(*stored.value);
         driver.launchToMenu();
         EXPECT_EQ(driver.text("levelMenuText"), stored.selector);
         EXPECT_EQ(driver.state().levelNumberReached, stored.reached);
@@ -80,18 +57,18 @@ TEST(SavedProgress, MenuTakesOnlyAWholeLevelNumberFromTheStore) {
 
 TEST(SavedProgress, EveryMenuEntryReadsTheStoreAgain) {
     PlayDriver driver;
-    putInStorage(driver, 4.0);
+    driver.saveProgress(4.0);
     driver.launchToMenu();
     EXPECT_EQ(driver.text("levelMenuText"), "4");
 
     driver.tap("buttonStart");
-    putInStorage(driver, 9.0);  // the device's storage now holds another value
+    driver.saveProgress(9.0);  // the device's storage now holds another value
     driver.tap("buttonMenu");
     EXPECT_EQ(driver.text("levelMenuText"), "9");
     EXPECT_EQ(driver.state().levelNumberReached, 9);
 
     driver.tap("buttonStart");
-    putInStorage(driver, std::string("garbage"));
+    driver.saveProgress(std::string("garbage"));
     driver.tap("buttonMenu");
     EXPECT_EQ(driver.text("levelMenuText"), "9") << "a bad value keeps the progress in memory";
     EXPECT_EQ(driver.state().levelNumberReached, 9);
@@ -101,13 +78,14 @@ TEST(SavedProgress, EveryMenuEntryReadsTheStoreAgain) {
 
 TEST(SavedProgress, RisingProgressIsWrittenAndFlushedBeforeTheNextLevelOpens) {
     PlayDriver driver;
-    startFromSavedProgress(driver, 5, 5);
-    const std::size_t before = driver.platform().journal.lines().size();
+    driver.launchOnLevel(5, 5);
+    driver.frames(1);
+    const std::size_t mark = driver.platform().journal.mark();
     driver.solveLevel();
-    EXPECT_EQ(linesSince(driver, before),
+    EXPECT_EQ(driver.platform().journal.since(mark),
               (std::vector<std::string>{"sound WinSound", "store write savedLevel 6", "store flush",
                                         "analytics screenview Level 6"}));
-    EXPECT_EQ(savedNumber(driver), 6.0);
+    EXPECT_EQ(driver.savedLevel(), 6.0);
     EXPECT_EQ(driver.state().levelNumberReached, 6);
     EXPECT_EQ(driver.screen(), "L6");
 }
@@ -120,41 +98,43 @@ TEST(SavedProgress, StartButtonsOneIsNeverWrittenButTheFirstRightCodeWritesTwo) 
     EXPECT_TRUE(storeWrites(driver).empty());
     EXPECT_FALSE(driver.platform().store.durable(storeName, savedKey).has_value());
 
-    const std::size_t before = driver.platform().journal.lines().size();
+    const std::size_t mark = driver.platform().journal.mark();
     driver.solveLevel();
-    EXPECT_EQ(linesSince(driver, before),
+    EXPECT_EQ(driver.platform().journal.since(mark),
               (std::vector<std::string>{"sound WinSound", "store write savedLevel 2", "store flush",
                                         "analytics screenview Level 2"}));
-    EXPECT_EQ(savedNumber(driver), 2.0);
+    EXPECT_EQ(driver.savedLevel(), 2.0);
 }
 
 TEST(SavedProgress, SolvingLevelsBelowTheProgressWritesNothing) {
     PlayDriver driver;
-    startFromSavedProgress(driver, 6, 3);
+    driver.launchOnLevel(3, 6);
+    driver.frames(1);
     for (int level = 3; level <= 5; ++level) {
         driver.solveLevel();
         EXPECT_EQ(driver.state().levelNumberReached, 6) << "after level " << level;
     }
     EXPECT_TRUE(storeWrites(driver).empty());
-    EXPECT_EQ(savedNumber(driver), 6.0);
+    EXPECT_EQ(driver.savedLevel(), 6.0);
 
     driver.solveLevel();  // level 6 is the highest reached: now the progress rises
     EXPECT_EQ(storeWrites(driver), std::vector<std::string>{"store write savedLevel 7"});
-    EXPECT_EQ(savedNumber(driver), 7.0);
+    EXPECT_EQ(driver.savedLevel(), 7.0);
 }
 
 TEST(SavedProgress, LevelThirtyTwoSavesThirtyThreeAndTheLastLevelSavesNothing) {
     PlayDriver driver;
-    startFromSavedProgress(driver, 32, 32);
+    driver.launchOnLevel(32, 32);
+    driver.frames(1);
     driver.solveLevel();
     EXPECT_EQ(storeWrites(driver), std::vector<std::string>{"store write savedLevel 33"});
 
-    const std::size_t before = driver.platform().journal.lines().size();
+    const std::size_t mark = driver.platform().journal.mark();
     driver.solveLevel();
     EXPECT_EQ(driver.screen(), "TheEnd");
-    for (const std::string& line : linesSince(driver, before))
+    for (const std::string& line : driver.platform().journal.since(mark))
         EXPECT_FALSE(line.starts_with("store")) << line;
-    EXPECT_EQ(savedNumber(driver), 33.0);
+    EXPECT_EQ(driver.savedLevel(), 33.0);
     EXPECT_EQ(driver.state().levelNumberReached, 33);
 }
 
@@ -175,7 +155,7 @@ TEST(SavedProgress, FailingStoreNeverStopsPlay) {
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.what);
         PlayDriver driver;
-        putInStorage(driver, 7.0);
+        driver.saveProgress(7.0);
         MemoryStore& store = driver.platform().store;
         store.failOpen = failure.open;
         store.failReads = failure.reads;
@@ -226,7 +206,7 @@ TEST(SavedProgress, WhatReachedStorageIsThereWhenTheGameStartsAgain) {
         }
         PlayDriver nextRun;
         if (persisted)
-            putInStorage(nextRun, *persisted);
+            nextRun.saveProgress(*persisted);
         nextRun.launchToMenu();
         EXPECT_EQ(nextRun.text("levelMenuText"), run.selectorNextRun);
         EXPECT_EQ(nextRun.state().levelNumberReached, run.reachedNextRun);

@@ -1,23 +1,16 @@
 // Long runs of random taps, frames and advertisement answers that must never break the game's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "headless/play_driver.h"
 
 namespace pictolock::headless {
 namespace {
-
-void collectTappable(const PlayDriver& driver, const Control& control, std::vector<std::string>& out) {
-    if (control.kind() == ControlKind::Button && driver.canTap(control.path())) out.push_back(control.path());
-    for (const auto& child : control.children()) collectTappable(driver, *child, out);
-}
-
-std::vector<std::string> tappableButtons(PlayDriver& driver) {
-    std::vector<std::string> out;
-    for (const Control* top : driver.stage().topLevelControls()) collectTappable(driver, *top, out);
-    return out;
-}
 
 // What must hold after every step, whatever the player did.
 void expectRulesHold(PlayDriver& driver) {
@@ -34,7 +27,7 @@ void expectRulesHold(PlayDriver& driver) {
             ASSERT_EQ(shown.size(), 1u);
             ASSERT_TRUE(inAlphabet(level.alphabet, shown[0])) << shown << " on " << driver.screen();
             if (isSymbolic(level.alphabet)) {
-                const auto counter = GameState(state).counter(w);
+                const auto counter = state.counter(w);
                 ASSERT_TRUE(counter.has_value());
                 ASSERT_EQ(symbolsOf(level.alphabet)[static_cast<size_t>(*counter)], shown[0]);
             }
@@ -46,7 +39,7 @@ void expectRulesHold(PlayDriver& driver) {
         ASSERT_GE(selected, 1);
         ASSERT_LE(selected, std::max(1, state.levelNumberReached));
     }
-    const auto saved = driver.platform().store.durableNumber("savedLevelSharedObject", "savedLevel");
+    const auto saved = driver.savedLevel();
     if (saved) {
         ASSERT_GE(*saved, 2);
         ASSERT_LE(*saved, levelCount);
@@ -58,7 +51,7 @@ TEST(RandomPlay, NoSequenceOfTapsBreaksTheRules) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         PlayDriver driver;
-        driver.platform().store.putDurable("savedLevelSharedObject", "savedLevel", double(2 + seed % (levelCount - 1)));
+        driver.saveProgress(2 + seed % (levelCount - 1));
         driver.launchToMenu();
         for (int step = 0; step < 300; ++step) {
             const int roll = static_cast<int>(random() % 100);
@@ -72,15 +65,18 @@ TEST(RandomPlay, NoSequenceOfTapsBreaksTheRules) {
                        driver.canTap(std::string(driver.levelOnScreen().pictureKey) + "/buttonSend")) {
                 driver.solveLevel();  // a player who knows the answer
             } else {
-                const auto buttons = tappableButtons(driver);
-                if (buttons.empty()) continue;
+                const auto buttons = driver.tappableButtons();
+                if (buttons.empty())
+                    continue;
                 const std::string& pick = buttons[random() % buttons.size()];
-                if (pick == "buttonExit") continue;  // keep playing
+                if (pick == "buttonExit")
+                    continue;  // keep playing
                 driver.tap(pick);
                 driver.frames(1);
             }
             expectRulesHold(driver);
-            if (HasFatalFailure()) return;
+            if (HasFatalFailure())
+                return;
         }
     }
 }

@@ -71,7 +71,7 @@ TEST(ScreenFlow, ReturningToTheMenuRunsItsEntryAgain) {
     ASSERT_FALSE(driver.state().soundOn);
     const int soundsMade = driver.platform().sound.soundsMade();
     // Progress that reached the store while the level was on screen.
-    driver.platform().store.putDurable("savedLevelSharedObject", "savedLevel", 5.0);
+    driver.saveProgress(5.0);
 
     driver.tap("buttonMenu");
     EXPECT_EQ(driver.screen(), "Menu");
@@ -142,14 +142,14 @@ TEST(ScreenFlow, ShowScreenWithALabelThatNamesNoScreenChangesNothing) {
             SCOPED_TRACE(driver.screen() + " given \"" + label + "\"");
             const std::string screen = driver.screen();
             const std::string code = onMenu ? driver.text("levelMenuText") : driver.shownCode();
-            const size_t journal = driver.platform().journal.lines().size();
+            const size_t mark = driver.platform().journal.mark();
             const GameState state = driver.state();
 
             driver.game().showScreen(label);
             EXPECT_EQ(driver.screen(), screen);
             EXPECT_EQ(driver.game().currentScreen(), ScreenId::fromLabel(screen));
             EXPECT_EQ(onMenu ? driver.text("levelMenuText") : driver.shownCode(), code);
-            EXPECT_EQ(driver.platform().journal.lines().size(), journal);
+            EXPECT_EQ(driver.platform().journal.since(mark), std::vector<std::string>{});
             EXPECT_EQ(driver.state().currentLevel, state.currentLevel);
             EXPECT_EQ(driver.state().levelChanged, state.levelChanged);
             EXPECT_EQ(driver.state().soundOn, state.soundOn);

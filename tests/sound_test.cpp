@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,19 +39,6 @@ std::size_t cuesSoFar(PlayDriver& driver) {
     return driver.platform().sound.plays().size();
 }
 
-// The answer of the level on screen with its first symbol changed: never the right code.
-std::string wrongCode(PlayDriver& driver) {
-    const LevelSpec& level = driver.levelOnScreen();
-    std::string code(level.answer);
-    const std::string_view symbols = symbolsOf(level.alphabet);
-    code[0] = symbols[(symbols.find(code[0]) + 1) % symbols.size()];
-    return code;
-}
-
-void putInStorage(PlayDriver& driver, double level) {
-    driver.platform().store.putDurable("savedLevelSharedObject", "savedLevel", level);
-}
-
 TEST(SoundCues, WithSoundOnEveryCuePlays) {
     PlayDriver driver;
     driver.launchToMenu();
@@ -62,7 +50,7 @@ TEST(SoundCues, WithSoundOnEveryCuePlays) {
     EXPECT_EQ(switchFace(driver), "away");
 
     std::size_t before = cuesSoFar(driver);
-    driver.dial(wrongCode(driver));
+    driver.dial(driver.wrongCode());
     driver.submit();
     EXPECT_EQ(cuesSince(driver, before), Cues{"ErrorSound"});
 
@@ -86,7 +74,7 @@ TEST(SoundCues, WithTheSwitchOffNothingPlaysAndTheSwitchComesBackOff) {
 
     driver.tap("buttonStart");
     EXPECT_FALSE(driver.state().soundOn);
-    driver.dial(wrongCode(driver));
+    driver.dial(driver.wrongCode());
     driver.submit();
     driver.solveLevel();
     driver.tap("buttonMenu");
@@ -142,7 +130,7 @@ TEST(SoundCues, LastLevelStartsTheSuccessAndTheFinalCueTogetherOnlyWithSoundOn) 
     for (const bool soundOn : {true, false}) {
         SCOPED_TRACE(soundOn ? "sound on" : "sound off");
         PlayDriver driver;
-        putInStorage(driver, 33.0);
+        driver.saveProgress(33.0);
         driver.launchToMenu();
         if (!soundOn)
             driver.tap("buttonSoundOn");
@@ -198,7 +186,9 @@ TEST(SoundSwitch, EveryRunStartsWithTheSwitchOn) {
     ASSERT_EQ(switchFace(firstRun), "off");
 
     PlayDriver nextRun;
-    putInStorage(nextRun, *firstRun.platform().store.durableNumber("savedLevelSharedObject", "savedLevel"));
+    const std::optional<double> saved = firstRun.savedLevel();
+    ASSERT_TRUE(saved.has_value());
+    nextRun.saveProgress(*saved);
     nextRun.launch();
     EXPECT_FALSE(nextRun.state().soundOn);
     nextRun.finishLoading();
@@ -228,7 +218,7 @@ TEST(SoundCues, SoundsAreMadeReadyAgainOnEveryMenuEntry) {
     EXPECT_EQ(driver.platform().sound.playedAssets(), Cues(6, "WinSound"));
 
     driver.tap("buttonStart");
-    driver.dial(wrongCode(driver));
+    driver.dial(driver.wrongCode());
     driver.submit();
     EXPECT_EQ(driver.platform().sound.playedAssets().back(), "ErrorSound");
 }
@@ -241,14 +231,14 @@ TEST(SoundCues, SilentControlsPlayNothing) {
     };
     const auto onLevel = [](int level) {
         return [level](PlayDriver& d) {
-            putInStorage(d, level);
+            d.saveProgress(level);
             d.launchToMenu();
             d.tap("buttonStart");
             d.frames(1);
         };
     };
     const auto onMenuWithProgress = [](PlayDriver& d) {
-        putInStorage(d, 5.0);
+        d.saveProgress(5.0);
         d.launchToMenu();
     };
     const auto withInfoOpen = [](PlayDriver& d) {
@@ -301,7 +291,7 @@ TEST(SoundCues, SilentControlsPlayNothing) {
          [](PlayDriver& d) { d.tap("infoPage/buttonGetFullVersion"); }},
         {"end screen's full-edition button",
          [](PlayDriver& d) {
-             putInStorage(d, 33.0);
+             d.saveProgress(33.0);
              d.launchToMenu();
              d.tap("buttonStart");
              d.solveLevel();

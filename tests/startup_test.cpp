@@ -43,12 +43,31 @@ void collectPaths(const Control& control, std::vector<std::string>& out) {
     for (const auto& child : control.children()) collectPaths(*child, out);
 }
 
-// Every control the player could put a finger on right now.
+// Every control the player could put a finger on right now, of any kind: the loading screen and the intro
+// have no buttons, so the driver's list of tappable buttons would leave them untried.
 std::vector<std::string> tappableControls(PlayDriver& driver) {
     std::vector<std::string> paths;
     for (const Control* top : driver.stage().topLevelControls()) collectPaths(*top, paths);
     std::erase_if(paths, [&](const std::string& path) { return !driver.canTap(path); });
     return paths;
+}
+
+// On `screen`, the shared buttons cannot be tapped, and a tap on each control there changes neither the
+// screen nor the outside world.
+void expectEveryTapIgnoredOn(PlayDriver& driver, const std::string& screen) {
+    ASSERT_EQ(driver.screen(), screen);
+    for (const char* button : {"buttonHint", "buttonMenu", "buttonInfo", "buttonSoundOn", "buttonSoundOff",
+                               "infoPage/buttonGoToMenu"}) {
+        EXPECT_FALSE(driver.canTap(button)) << button << " on " << screen;
+    }
+    const std::vector<std::string> controls = tappableControls(driver);
+    ASSERT_FALSE(controls.empty()) << "nothing on " << screen << " takes a finger";
+    const std::size_t mark = driver.platform().journal.mark();
+    for (const std::string& path : controls) {
+        driver.tap(path);
+        EXPECT_EQ(driver.screen(), screen) << path;
+    }
+    EXPECT_EQ(driver.platform().journal.since(mark), std::vector<std::string>{}) << "taps on " << screen;
 }
 
 TEST(StartUp, LaunchStartsAdsAndTrackerOnceBeforeAnyScreenView) {
@@ -148,14 +167,14 @@ TEST(LoadingScreen, ReportsAfterCompletionChangeNothing) {
     driver.finishLoading();
     driver.frames(60);
     ASSERT_EQ(introFrame(driver), 61);
-    const auto linesBefore = driver.platform().journal.lines();
+    const std::size_t mark = driver.platform().journal.mark();
 
     driver.reportLoading(1000, 1000);
     driver.finishLoading();
     EXPECT_FALSE(driver.platform().loading.listening());
     EXPECT_EQ(driver.screen(), "Name");
     EXPECT_EQ(introFrame(driver), 61) << "a second completion must not start the intro over";
-    EXPECT_EQ(driver.platform().journal.lines(), linesBefore);
+    EXPECT_EQ(driver.platform().journal.since(mark), std::vector<std::string>{});
 
     driver.frames(introFrameCount - 1 - 60 - 1);
     EXPECT_EQ(driver.screen(), "Name");
@@ -184,30 +203,16 @@ TEST(Intro, HandsOverOnTheFirstTickShowingTheLastFrame) {
 }
 
 TEST(StartUp, NothingOnTheLoadingScreenOrTheIntroAnswersATap) {
-    const char* sharedButtons[] = {"buttonHint",    "buttonMenu",     "buttonInfo",
-                                   "buttonSoundOn", "buttonSoundOff", "infoPage/buttonGoToMenu"};
     PlayDriver driver;
     driver.launch();
     driver.reportLoading(250, 1000);
-    for (const char* button : sharedButtons) EXPECT_FALSE(driver.canTap(button)) << button << " on Loading";
-    const auto linesOnLoading = driver.platform().journal.lines();
-    for (const std::string& path : tappableControls(driver)) {
-        driver.tap(path);
-        EXPECT_EQ(driver.screen(), "Loading") << path;
-    }
-    EXPECT_EQ(driver.platform().journal.lines(), linesOnLoading);
+    expectEveryTapIgnoredOn(driver, "Loading");
     EXPECT_EQ(loadingText(driver), "25%");
 
     driver.finishLoading();
     driver.frames(10);
-    for (const char* button : sharedButtons) EXPECT_FALSE(driver.canTap(button)) << button << " on the intro";
-    const auto linesOnIntro = driver.platform().journal.lines();
-    for (const std::string& path : tappableControls(driver)) {
-        driver.tap(path);
-        EXPECT_EQ(driver.screen(), "Name") << path << " must not skip the intro";
-    }
-    EXPECT_EQ(driver.platform().journal.lines(), linesOnIntro);
-    EXPECT_EQ(introFrame(driver), 11);
+    expectEveryTapIgnoredOn(driver, "Name");
+    EXPECT_EQ(introFrame(driver), 11) << "taps must not skip the intro";
 
     driver.frames(introFrameCount - 1 - 10);
     EXPECT_EQ(driver.screen(), "Menu") << "taps did not move the hand-over";
