@@ -27,8 +27,11 @@ public:
     PlayDriver& operator=(const PlayDriver&) = delete;
 
     HeadlessPlatform& platform() { return *platform_; }
+    const HeadlessPlatform& platform() const { return *platform_; }
     Game& game() { return *game_; }
+    const Game& game() const { return *game_; }
     Stage& stage() { return platform_->stage; }
+    const Stage& stage() const { return platform_->stage; }
     const GameState& state() const { return game_->state(); }
 
     // Progress saved by an earlier run, put in the store before launch; and what the store holds now.
@@ -81,7 +84,6 @@ public:
     bool shown(std::string_view path) const { return stage().isShown(path); }
 
 private:
-    const Stage& stage() const { return platform_->stage; }
     void frameAt(long long frameIndex);
 
     std::unique_ptr<HeadlessPlatform> platform_;
