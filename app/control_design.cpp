@@ -8,7 +8,9 @@ namespace pictolock {
 
 namespace {
 
-ControlDesign button(std::string name) { return {.name = std::move(name), .kind = ControlKind::Button}; }
+ControlDesign button(std::string name) {
+    return {.name = std::move(name), .kind = ControlKind::Button};
+}
 
 ControlDesign text(std::string name, std::string content = "") {
     return {.name = std::move(name), .kind = ControlKind::Text, .text = std::move(content)};
@@ -46,8 +48,8 @@ void designControls(Stage& stage, const LevelCatalogue& catalogue) {
     const auto levelsAndEnd = screenNames(ScreenId::level(1), ScreenId::theEnd());
     const std::vector<std::string> menuOnly{"Menu"};
 
-    stage.addSharedControl(
-        {.name = "shadow", .kind = ControlKind::Animation, .frameCount = shadowFrameCount}, menuAndLevels);
+    stage.addSharedControl({.name = "shadow", .kind = ControlKind::Animation, .frameCount = shadowFrameCount},
+                           menuAndLevels);
     stage.addSharedControl(text("levelNumber"), levels);
     stage.addSharedControl(text("levelMenuText", "1"), menuOnly);
     ControlDesign soundOff = button("buttonSoundOff");
@@ -58,16 +60,16 @@ void designControls(Stage& stage, const LevelCatalogue& catalogue) {
     stage.addSharedControl(button("buttonInfo"), menuAndLevels);
     stage.addSharedControl(button("buttonHint"), everyScreen);
     stage.addSharedControl(text("textHint"), everyScreen);
-    stage.addSharedControl({.name = "infoPage",
-                            .frameCount = infoPageFrameCount,
-                            .modal = true,
-                            .children = {button("buttonGoToMenu"), button("linkFacebook"), button("linkTwitter"),
-                                         button("linkVkontakte"), button("linkMoreGames"),
-                                         button("buttonGetFullVersion")}},
-                           menuAndLevels);
+    stage.addSharedControl(
+        {.name = "infoPage",
+         .frameCount = infoPageFrameCount,
+         .modal = true,
+         .children = {button("buttonGoToMenu"), button("linkFacebook"), button("linkTwitter"),
+                      button("linkVkontakte"), button("linkMoreGames"), button("buttonGetFullVersion")}},
+        menuAndLevels);
 
-    stage.addScreen("Loading", {{.name = "c_preloader", .children = {{.name = "bar", .scaleX = 0.0},
-                                                                      text("txtloading", "0%")}}});
+    stage.addScreen("Loading", {{.name = "c_preloader",
+                                 .children = {{.name = "bar", .scaleX = 0.0}, text("txtloading", "0%")}}});
     stage.addScreen("Name", {{.name = "nameMC",
                               .kind = ControlKind::Animation,
                               .frameCount = introFrameCount,
@@ -75,7 +77,8 @@ void designControls(Stage& stage, const LevelCatalogue& catalogue) {
                               .loops = true}});
     stage.addScreen("Menu", {button("buttonStart"), button("buttonExit"), button("arrowLeftLevel"),
                              button("arrowRightLevel"), button("buttonGetFullVersionMenu")});
-    for (const LevelSpec& level : catalogue.rows()) stage.addScreen(std::string(level.label), {levelPicture(level)});
+    for (const LevelSpec& level : catalogue.rows())
+        stage.addScreen(std::string(level.label), {levelPicture(level)});
     stage.addScreen("TheEnd", {{.name = "theend", .children = {button("buttonGetFullVersion")}}});
 }
 

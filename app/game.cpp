@@ -13,9 +13,13 @@ Game::Game(PlatformServices services, Settings settings)
     designControls(stage_, catalogue_);
 }
 
-Game::~Game() { services_.loading.setListener(nullptr); }
+Game::~Game() {
+    services_.loading.setListener(nullptr);
+}
 
-void Game::launch() { enterScreen(ScreenId::loading()); }
+void Game::launch() {
+    enterScreen(ScreenId::loading());
+}
 
 void Game::showScreen(std::string_view label) {
     if (const auto target = ScreenId::fromLabel(label)) enterScreen(*target);

@@ -10,7 +10,7 @@ struct GameState {
     bool levelChanged = false;   // the hint controls still have to catch up with a screen entry
     int levelNumberReached = 0;  // the highest level the selector offers; 0 means no progress
     bool soundOn = false;
-    bool adReceived = false;     // the last hint request ended with an advertisement on screen
+    bool adReceived = false;  // the last hint request ended with an advertisement on screen
     // Index of symbolic wheel 1 to 4 in its alphabet; no value until a symbolic level sets it.
     std::optional<int> counter1, counter2, counter3, counter4;
 
@@ -22,7 +22,9 @@ struct GameState {
             default: return counter4;
         }
     }
-    const std::optional<int>& counter(int position) const { return const_cast<GameState&>(*this).counter(position); }
+    const std::optional<int>& counter(int position) const {
+        return const_cast<GameState&>(*this).counter(position);
+    }
 };
 
 }  // namespace pictolock

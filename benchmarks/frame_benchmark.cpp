@@ -21,7 +21,8 @@ PlayDriver& driverOnLevel(int level) {
     return driver;
 }
 
-// A still level: no animation plays and the hint controls are up to date, so a tick should do next to nothing.
+// A still level: no animation plays and the hint controls are up to date, so a tick should do next to
+// nothing.
 void BM_TickOnStillLevel(benchmark::State& state) {
     Stage& stage = driverOnLevel(24).stage();
     for (auto _ : state) stage.tick();

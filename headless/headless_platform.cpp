@@ -110,7 +110,8 @@ std::unique_ptr<KeyValueHandle> MemoryStore::open(std::string_view storeName) {
     return std::make_unique<MemoryHandle>(*this, std::string(storeName));
 }
 
-std::optional<MemoryStore::Value> MemoryStore::durable(const std::string& storeName, const std::string& key) const {
+std::optional<MemoryStore::Value> MemoryStore::durable(const std::string& storeName,
+                                                       const std::string& key) const {
     const auto store = durable_.find(storeName);
     if (store == durable_.end()) return std::nullopt;
     const auto value = store->second.find(key);
@@ -179,8 +180,10 @@ void RecordingAnalytics::trackScreenView(std::string_view screenName) {
     journal_.add("analytics " + reports_.back());
 }
 
-void RecordingAnalytics::trackEvent(std::string_view category, std::string_view action, std::string_view label) {
-    reports_.push_back("event " + std::string(category) + "/" + std::string(action) + "/" + std::string(label));
+void RecordingAnalytics::trackEvent(std::string_view category, std::string_view action,
+                                    std::string_view label) {
+    reports_.push_back("event " + std::string(category) + "/" + std::string(action) + "/" +
+                       std::string(label));
     journal_.add("analytics " + reports_.back());
 }
 

@@ -7,7 +7,9 @@ namespace pictolock::headless {
 
 namespace {
 
-Micros frameTime(long long frameIndex) { return Micros(frameIndex * 1'000'000 / PlayDriver::framesPerSecond); }
+Micros frameTime(long long frameIndex) {
+    return Micros(frameIndex * 1'000'000 / PlayDriver::framesPerSecond);
+}
 
 }  // namespace
 
@@ -27,7 +29,9 @@ std::optional<double> PlayDriver::savedLevel() const {
     return platform_->store.durableNumber(progressStoreName, progressKey);
 }
 
-void PlayDriver::launch() { game_->launch(); }
+void PlayDriver::launch() {
+    game_->launch();
+}
 
 void PlayDriver::playIntro() {
     if (screen() != "Name") throw DriverError("the intro is not on screen but " + screen());
@@ -45,7 +49,8 @@ void PlayDriver::launchOnLevel(int number, int savedLevel) {
     saveProgress(savedLevel == 0 ? number : savedLevel);
     launchToMenu();
     startLevel(number);
-    if (screen() != "L" + std::to_string(number)) throw DriverError("level " + std::to_string(number) + " did not open");
+    if (screen() != "L" + std::to_string(number))
+        throw DriverError("level " + std::to_string(number) + " did not open");
 }
 
 bool PlayDriver::canTap(std::string_view path) const {
@@ -53,7 +58,8 @@ bool PlayDriver::canTap(std::string_view path) const {
 }
 
 void PlayDriver::tap(std::string_view path) {
-    if (adOnScreen_) throw DriverError("cannot tap " + std::string(path) + ": an advertisement covers the game");
+    if (adOnScreen_)
+        throw DriverError("cannot tap " + std::string(path) + ": an advertisement covers the game");
     const TapRefusal refusal = stage().tapRefusal(path);
     if (refusal != TapRefusal::None) {
         throw DriverError("cannot tap " + std::string(path) + " on " + screen() + ": " +
@@ -154,7 +160,8 @@ void PlayDriver::dial(std::string_view code) {
     const int size = static_cast<int>(symbols.size());
     for (int w = 1; w <= level.wheelCount; ++w) {
         const auto target = symbols.find(code[static_cast<size_t>(w - 1)]);
-        if (target == std::string_view::npos) throw DriverError("no such symbol on this lock: " + std::string(code));
+        if (target == std::string_view::npos)
+            throw DriverError("no such symbol on this lock: " + std::string(code));
         const auto current = symbols.find(text(wheelPath(w, "codeDecimal")));
         const int forward = (static_cast<int>(target) - static_cast<int>(current) + size) % size;
         if (forward <= size - forward) {
@@ -165,7 +172,9 @@ void PlayDriver::dial(std::string_view code) {
     }
 }
 
-void PlayDriver::submit() { tap(std::string(levelOnScreen().pictureKey) + "/buttonSend"); }
+void PlayDriver::submit() {
+    tap(std::string(levelOnScreen().pictureKey) + "/buttonSend");
+}
 
 void PlayDriver::solveLevel() {
     dial(levelOnScreen().answer);

@@ -41,9 +41,11 @@ public:
 
     // Start-up: launch, loading reports, the intro.
     void launch();
-    void reportLoading(std::uint64_t loaded, std::uint64_t total) { platform_->loading.report(loaded, total); }
+    void reportLoading(std::uint64_t loaded, std::uint64_t total) {
+        platform_->loading.report(loaded, total);
+    }
     void finishLoading() { platform_->loading.complete(); }
-    void playIntro();  // frames until the intro hands over to the menu
+    void playIntro();     // frames until the intro hands over to the menu
     void launchToMenu();  // all three
     // A new run whose store holds `savedLevel` (by default the level itself), started on level `number`.
     void launchOnLevel(int number, int savedLevel = 0);

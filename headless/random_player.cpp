@@ -41,7 +41,8 @@ std::string brokenRule(const PlayDriver& driver) {
             }
             const auto& counter = state.counter(w);
             if (isSymbolic(level.alphabet) &&
-                (!counter || *counter < 0 || symbolsOf(level.alphabet).substr(static_cast<size_t>(*counter), 1) != shown)) {
+                (!counter || *counter < 0 ||
+                 symbolsOf(level.alphabet).substr(static_cast<size_t>(*counter), 1) != shown)) {
                 return "counter " + std::to_string(w) + " does not match its wheel";
             }
         }
@@ -50,8 +51,10 @@ std::string brokenRule(const PlayDriver& driver) {
         const std::string text = driver.text("levelMenuText");
         int selected = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), selected);
-        if (error != std::errc() || end != text.data() + text.size()) return "the selector shows \"" + text + "\"";
-        if (selected < 1 || selected > std::max(1, state.levelNumberReached)) return "the selector is out of range";
+        if (error != std::errc() || end != text.data() + text.size())
+            return "the selector shows \"" + text + "\"";
+        if (selected < 1 || selected > std::max(1, state.levelNumberReached))
+            return "the selector is out of range";
     }
     if (stage.at("buttonSoundOn").visible() && !stage.at("buttonSoundOff").visible()) {
         return "the sound switch has its on face without the off face";

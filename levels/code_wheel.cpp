@@ -44,7 +44,9 @@ void CodeWheel::stepSymbolic(int delta) {
     display_.setText(buffer_);
 }
 
-void CodeWheel::resetDisplay() { display_.setText(std::string(1, firstSymbol(alphabet_))); }
+void CodeWheel::resetDisplay() {
+    display_.setText(std::string(1, firstSymbol(alphabet_)));
+}
 
 void CodeWheel::resetCounter() {
     if (isSymbolic(alphabet_)) counter_ = 0;

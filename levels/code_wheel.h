@@ -22,10 +22,14 @@ constexpr std::string_view symbolsOf(WheelAlphabet alphabet) {
     return "";
 }
 
-constexpr char firstSymbol(WheelAlphabet alphabet) { return symbolsOf(alphabet).front(); }
+constexpr char firstSymbol(WheelAlphabet alphabet) {
+    return symbolsOf(alphabet).front();
+}
 
 // Decimal wheels keep their value in the display text; symbolic wheels keep an index in a game-wide counter.
-constexpr bool isSymbolic(WheelAlphabet alphabet) { return alphabet != WheelAlphabet::Digits; }
+constexpr bool isSymbolic(WheelAlphabet alphabet) {
+    return alphabet != WheelAlphabet::Digits;
+}
 
 constexpr bool inAlphabet(WheelAlphabet alphabet, char symbol) {
     return symbolsOf(alphabet).find(symbol) != std::string_view::npos;
@@ -37,7 +41,11 @@ class CodeWheel {
 public:
     CodeWheel(int position, WheelAlphabet alphabet, Control& displayText, std::optional<int>& counter,
               std::string& bufferText)
-        : position_(position), alphabet_(alphabet), display_(displayText), counter_(counter), buffer_(bufferText) {}
+        : position_(position),
+          alphabet_(alphabet),
+          display_(displayText),
+          counter_(counter),
+          buffer_(bufferText) {}
 
     int position() const { return position_; }
     void stepForward();

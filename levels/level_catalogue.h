@@ -60,8 +60,10 @@ constexpr std::array<LevelSpec, levelCount> makeLevelRows() {
     for (size_t i = 0; i < rows.size(); ++i) {
         const LevelFrame& f = levelFrames[i];
         const int number = static_cast<int>(i) + 1;
-        rows[i] = {number, f.label, f.pictureKey, f.alphabet, f.wheelCount, levelContent[i].answer, f.next,
-                   number < levelCount};
+        rows[i] = {number,       f.label,
+                   f.pictureKey, f.alphabet,
+                   f.wheelCount, levelContent[i].answer,
+                   f.next,       number < levelCount};
     }
     return rows;
 }
@@ -92,7 +94,8 @@ constexpr bool hintFits(std::string_view hint) {
     int marks = 0;
     for (size_t i = 0; i < hint.size(); ++i) {
         const char ch = hint[i];
-        const bool letterOrDigit = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+        const bool letterOrDigit =
+            (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
         if (ch == ' ') {
             if (hint[i - 1] == ' ') return false;
             ++words;

@@ -21,7 +21,8 @@ std::string wheelSuffix(const LevelSpec& level, int position) {
 
 CodeWheel Game::wheel(const LevelSpec& level, int position) {
     const std::string picture(level.pictureKey);
-    Control& display = stage_.at(picture + "/codeDecimal" + wheelSuffix(level, position) + "/codeDecimalText");
+    Control& display =
+        stage_.at(picture + "/codeDecimal" + wheelSuffix(level, position) + "/codeDecimalText");
     return CodeWheel(position, level.alphabet, display, state_.counter(position), bufferText_);
 }
 
@@ -38,7 +39,8 @@ void Game::enterLevel(const LevelSpec& level) {
     const bool single = level.wheelCount == 1;
     for (int w = 1; w <= level.wheelCount; ++w) {
         const std::string suffix = wheelSuffix(level, w);
-        const std::string handler = single ? "buttonNumberClick" : "buttonNumberClick" + suffix + "Level" + digits;
+        const std::string handler =
+            single ? "buttonNumberClick" : "buttonNumberClick" + suffix + "Level" + digits;
         stage_.at(picture + "/buttonNumber" + suffix).attachTap(handler, [this, &level, w] {
             wheel(level, w).stepForward();
         });

@@ -49,7 +49,9 @@ Control* Control::child(std::string_view name) const {
     return nullptr;
 }
 
-std::string Control::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
+std::string Control::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
 
 void Control::play() {
     currentFrame_ = 1;
@@ -72,7 +74,9 @@ void Control::attachTap(std::string_view handlerName, std::function<void()> hand
     tapHandlers_.push_back({std::string(handlerName), std::move(handler)});
 }
 
-bool Control::hasTapHandler(std::string_view handlerName) const { return hasNamed(tapHandlers_, handlerName); }
+bool Control::hasTapHandler(std::string_view handlerName) const {
+    return hasNamed(tapHandlers_, handlerName);
+}
 
 std::vector<std::function<void()>> Control::tapHandlers() const {
     std::vector<std::function<void()>> out;
@@ -89,7 +93,9 @@ void Control::detachTick(std::string_view hookName) {
     std::erase_if(tickHooks_, [&](const Named& n) { return n.name == hookName; });
 }
 
-bool Control::hasTickHook(std::string_view hookName) const { return hasNamed(tickHooks_, hookName); }
+bool Control::hasTickHook(std::string_view hookName) const {
+    return hasNamed(tickHooks_, hookName);
+}
 
 std::string_view describe(TapRefusal refusal) {
     switch (refusal) {
@@ -144,14 +150,17 @@ Control* Stage::topLevelOf(const Control& control) const {
     return const_cast<Control*>(c);
 }
 
-bool Stage::isShared(const Control& control) const { return sharedEntry(*topLevelOf(control)) != nullptr; }
+bool Stage::isShared(const Control& control) const {
+    return sharedEntry(*topLevelOf(control)) != nullptr;
+}
 
 Control* Stage::find(std::string_view path) const {
     Control* current = nullptr;
     size_t start = 0;
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+        std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
         if (part.empty()) return nullptr;
         if (!current) {
             for (Control* top : topLevelControls()) {

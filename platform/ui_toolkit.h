@@ -23,7 +23,7 @@ struct ControlDesign {
     bool playsOnAppear = false;  // the animation starts by itself when the control appears
     bool loops = false;          // after its last frame the animation starts over instead of stopping
     bool modal = false;          // while shown, only the controls inside it take taps
-    std::string coveredBy{};     // a sibling lying on top at the same place; while it is shown it takes the taps
+    std::string coveredBy{};  // a sibling lying on top at the same place; while it is shown it takes the taps
     std::vector<ControlDesign> children{};
 };
 

@@ -11,10 +11,13 @@ void Game::enterTheEnd() {
     stage_.at("buttonSoundOn").hide();
     stage_.at("buttonSoundOff").hide();
     if (state_.soundOn) playIfReady(totalWinSound_);
-    stage_.at("theend/buttonGetFullVersion")
-        .attachTap("buttonGetFullVersionClick", [this] { buttonGetFullVersionClick(); });
+    stage_.at("theend/buttonGetFullVersion").attachTap("buttonGetFullVersionClick", [this] {
+        buttonGetFullVersionClick();
+    });
 }
 
-void Game::buttonGetFullVersionClick() { services_.browser.openUrl(settings_.fullEditionUrl); }
+void Game::buttonGetFullVersionClick() {
+    services_.browser.openUrl(settings_.fullEditionUrl);
+}
 
 }  // namespace pictolock

@@ -30,10 +30,18 @@ void Game::buttonInfoMenuClick() {
     stage_.at("shadow").play();
 }
 
-void Game::goFacebookInfoPage() { services_.browser.openUrl(settings_.facebookPageUrl); }
-void Game::goTwitterInfoPage() { services_.browser.openUrl(settings_.twitterPageUrl); }
-void Game::goVkontakteInfoPage() { services_.browser.openUrl(settings_.vkontaktePageUrl); }
-void Game::goMoreGames() { services_.browser.openUrl(settings_.moreGamesUrl); }
+void Game::goFacebookInfoPage() {
+    services_.browser.openUrl(settings_.facebookPageUrl);
+}
+void Game::goTwitterInfoPage() {
+    services_.browser.openUrl(settings_.twitterPageUrl);
+}
+void Game::goVkontakteInfoPage() {
+    services_.browser.openUrl(settings_.vkontaktePageUrl);
+}
+void Game::goMoreGames() {
+    services_.browser.openUrl(settings_.moreGamesUrl);
+}
 
 void Game::buttonGetFullVersionInfoPage() {
     services_.browser.openUrl(settings_.fullEditionUrl);

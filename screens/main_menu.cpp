@@ -32,8 +32,9 @@ void Game::enterMenu() {
     stage_.at("infoPage/linkTwitter").attachTap("goTwitterInfoPage", [this] { goTwitterInfoPage(); });
     stage_.at("infoPage/linkVkontakte").attachTap("goVkontakteInfoPage", [this] { goVkontakteInfoPage(); });
     stage_.at("infoPage/linkMoreGames").attachTap("goMoreGames", [this] { goMoreGames(); });
-    stage_.at("infoPage/buttonGetFullVersion")
-        .attachTap("buttonGetFullVersionInfoPage", [this] { buttonGetFullVersionInfoPage(); });
+    stage_.at("infoPage/buttonGetFullVersion").attachTap("buttonGetFullVersionInfoPage", [this] {
+        buttonGetFullVersionInfoPage();
+    });
 
     analytics_.reportScreenView("Main Menu");
 
@@ -43,8 +44,9 @@ void Game::enterMenu() {
     stage_.at("arrowRightLevel").attachTap("arrowRightLevelClick", [this] { arrowRightLevelClick(); });
     stage_.at("buttonSoundOn").attachTap("buttonSoundOnClick", [this] { buttonSoundOnClick(); });
     stage_.at("buttonSoundOff").attachTap("buttonSoundOffClick", [this] { buttonSoundOffClick(); });
-    stage_.at("buttonGetFullVersionMenu")
-        .attachTap("buttonGetFullVersionMenuClick", [this] { buttonGetFullVersionMenuClick(); });
+    stage_.at("buttonGetFullVersionMenu").attachTap("buttonGetFullVersionMenuClick", [this] {
+        buttonGetFullVersionMenuClick();
+    });
 }
 
 void Game::buttonMenuClick() {
@@ -73,7 +75,9 @@ void Game::buttonStartClick() {
     }
 }
 
-void Game::buttonExitClick() { services_.appExit.exitApplication(); }
+void Game::buttonExitClick() {
+    services_.appExit.exitApplication();
+}
 
 void Game::arrowLeftLevelClick() {
     Control& selector = stage_.at("levelMenuText");
@@ -87,6 +91,8 @@ void Game::arrowRightLevelClick() {
     if (n && *n < state_.levelNumberReached) selector.setText(std::to_string(*n + 1));
 }
 
-void Game::buttonGetFullVersionMenuClick() { services_.browser.openUrl(settings_.fullEditionUrl); }
+void Game::buttonGetFullVersionMenuClick() {
+    services_.browser.openUrl(settings_.fullEditionUrl);
+}
 
 }  // namespace pictolock

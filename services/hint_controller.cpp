@@ -50,7 +50,8 @@ void HintController::onScreenPresented() {
 void HintController::showHint() {
     Control& field = stage_.at("textHint");
     if (state_.adReceived) {
-        if (state_.currentLevel >= 1 && state_.currentLevel <= 33) field.setText(std::string(hintTexts_(state_.currentLevel)));
+        if (state_.currentLevel >= 1 && state_.currentLevel <= 33)
+            field.setText(std::string(hintTexts_(state_.currentLevel)));
         return;
     }
     field.setText("");

@@ -25,7 +25,11 @@ public:
 
     HintController(GameState& state, Stage& stage, AdService& ads, TimerService& timers, std::string adUnitId,
                    HintLookup hintTexts)
-        : state_(state), stage_(stage), ads_(ads), timers_(timers), adUnitId_(std::move(adUnitId)),
+        : state_(state),
+          stage_(stage),
+          ads_(ads),
+          timers_(timers),
+          adUnitId_(std::move(adUnitId)),
           hintTexts_(std::move(hintTexts)) {}
 
     // Once per run, from the loading screen.

@@ -14,7 +14,8 @@ inline constexpr const char* progressKey = "savedLevel";
 
 class ProgressStore {
 public:
-    ProgressStore(KeyValueStore& store, GameState& state, Stage& stage) : store_(store), state_(state), stage_(stage) {}
+    ProgressStore(KeyValueStore& store, GameState& state, Stage& stage)
+        : store_(store), state_(state), stage_(stage) {}
 
     // Opens the store and, when it holds a saved level, puts it into the selector and the game state.
     void restoreProgress();

@@ -64,8 +64,7 @@ TEST(Analytics, EachTapOnTheOverlaysFullEditionButtonReportsOnceAfterItsPageOpen
 
     std::vector<std::string> outward;
     for (const auto& line : driver.platform().journal.lines()) {
-        if (line.starts_with("browser ") || line.starts_with("analytics event "))
-            outward.push_back(line);
+        if (line.starts_with("browser ") || line.starts_with("analytics event ")) outward.push_back(line);
     }
     const std::string page = "browser " + settings.fullEditionUrl;
     const std::string event = "analytics " + fullEditionEvent;

@@ -46,7 +46,7 @@ const std::vector<WheelCase> wheelCases{
 };
 
 class EveryAlphabet : public ::testing::TestWithParam<WheelCase> {
-  protected:
+protected:
     void SetUp() override {
         driver.launchOnLevel(GetParam().level);
         ASSERT_EQ(driver.levelOnScreen().wheelCount, GetParam().wheels);
@@ -141,8 +141,7 @@ std::string caseName(const ::testing::TestParamInfo<WheelCase>& info) {
 std::vector<WheelCase> multiWheelCases() {
     std::vector<WheelCase> cases;
     for (const WheelCase& c : wheelCases) {
-        if (c.wheels > 1)
-            cases.push_back(c);
+        if (c.wheels > 1) cases.push_back(c);
     }
     return cases;
 }
@@ -204,8 +203,7 @@ TEST(SymbolicCounters, ADecimalLevelNeitherReadsNorWritesThem) {
     ASSERT_EQ(driver.shownCode(), "000");
     driver.dial("450");
 
-    for (int w = 1; w <= 4; ++w)
-        EXPECT_EQ(driver.state().counter(w), before.counter(w)) << "counter" << w;
+    for (int w = 1; w <= 4; ++w) EXPECT_EQ(driver.state().counter(w), before.counter(w)) << "counter" << w;
     EXPECT_EQ(driver.state().counter(1), 2);
     EXPECT_EQ(driver.game().bufferText(), bufferBefore);
     EXPECT_EQ(bufferBefore, "Z");

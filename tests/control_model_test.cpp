@@ -22,7 +22,7 @@ ControlDesign text(std::string name, std::string content) {
 // both screens, a badge drawn only on "Play", a switch whose "off" face lies under its "on" face, and a
 // modal overlay with a close button of its own.
 class SmallStage : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         stage.addSharedControl(text("note", "hello"), {"Title", "Play"});
         stage.addSharedControl(button("badge"), {"Play"});

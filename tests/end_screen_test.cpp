@@ -14,8 +14,7 @@ namespace {
 void startLastLevel(PlayDriver& driver, bool soundOn = true) {
     driver.saveProgress(levelCount);
     driver.launchToMenu();
-    if (!soundOn)
-        driver.tap("buttonSoundOn");
+    if (!soundOn) driver.tap("buttonSoundOn");
     driver.startLevel(levelCount);
     driver.frames(1);
     ASSERT_EQ(driver.screen(), "L33");

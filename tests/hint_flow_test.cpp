@@ -314,8 +314,7 @@ TEST(HintFlow, LateFiringAfterAFailureKeepsTheButtonOffUntilTheNextLevel) {
         EXPECT_EQ(seen(driver), off(""));
         EXPECT_FALSE(driver.canTap("buttonHint"));
 
-        if (driver.screen() == "TheEnd")
-            driver.tap("buttonMenu");
+        if (driver.screen() == "TheEnd") driver.tap("buttonMenu");
         driver.tap("buttonStart");
         driver.frames(1);
         EXPECT_EQ(seen(driver), ready(""));

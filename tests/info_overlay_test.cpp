@@ -48,10 +48,8 @@ enum class Switch { On, Off, Away };
 Switch switchState(PlayDriver& driver) {
     const bool on = visible(driver, "buttonSoundOn");
     const bool off = visible(driver, "buttonSoundOff");
-    if (on && off)
-        return Switch::On;
-    if (!on && off)
-        return Switch::Off;
+    if (on && off) return Switch::On;
+    if (!on && off) return Switch::Off;
     EXPECT_FALSE(on) << "the on face never shows without the off face beneath it";
     return Switch::Away;
 }
@@ -169,8 +167,7 @@ TEST(InfoOverlay, LinksOpenTheirAddressesAndLeaveTheOverlayOpen) {
     driver.launchToMenu();
     for (const bool onLevel : {false, true}) {
         SCOPED_TRACE(onLevel ? "on level 1" : "on the menu");
-        if (onLevel)
-            driver.tap("buttonStart");
+        if (onLevel) driver.tap("buttonStart");
         const std::string screen = driver.screen();
         driver.tap("buttonInfo");
         const size_t plays = driver.platform().sound.plays().size();

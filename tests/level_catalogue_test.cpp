@@ -130,8 +130,7 @@ TEST(LevelTable, CountsLevelsByAlphabetAndNumberOfWheels) {
         ASSERT_LE(row.wheelCount, 4);
         ++counted[row.alphabet][static_cast<size_t>(row.wheelCount - 1)];
         wheels += row.wheelCount;
-        if (row.alphabet != Digits)
-            ++symbolicLevels;
+        if (row.alphabet != Digits) ++symbolicLevels;
     }
     EXPECT_EQ(counted, expected);
     EXPECT_EQ(wheels, 108);
@@ -141,10 +140,8 @@ TEST(LevelTable, CountsLevelsByAlphabetAndNumberOfWheels) {
 TEST(LevelTable, OnlyL5IsACompassLockAndOnlyL18ACrossLock) {
     std::set<std::string_view> compass, cross;
     for (const LevelSpec& row : LevelCatalogue{}.rows()) {
-        if (row.alphabet == WheelAlphabet::CompassLetters)
-            compass.insert(row.label);
-        if (row.alphabet == WheelAlphabet::CrossLetters)
-            cross.insert(row.label);
+        if (row.alphabet == WheelAlphabet::CompassLetters) compass.insert(row.label);
+        if (row.alphabet == WheelAlphabet::CrossLetters) cross.insert(row.label);
     }
     EXPECT_EQ(compass, std::set<std::string_view>{"L5"});
     EXPECT_EQ(cross, std::set<std::string_view>{"L18"});

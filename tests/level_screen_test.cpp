@@ -41,8 +41,7 @@ TEST(LevelEntry, ShowsItsNumberAndFirstSymbolsAndReportsOneViewOnEveryEntry) {
             EXPECT_TRUE(driver.state().levelChanged);
             EXPECT_EQ(driver.shownCode(), c.firstCode);
             if (isSymbolic(driver.levelOnScreen().alphabet)) {
-                for (int w = 1; w <= wheels; ++w)
-                    EXPECT_EQ(driver.state().counter(w), 0) << "counter" << w;
+                for (int w = 1; w <= wheels; ++w) EXPECT_EQ(driver.state().counter(w), 0) << "counter" << w;
             }
             EXPECT_EQ(viewsOf(driver, view), entry);
 
@@ -157,8 +156,7 @@ TEST(RightCode, OnTheHighestLevelReachedSavesTheNextOneBeforeEnteringIt) {
         SCOPED_TRACE("saved " + std::to_string(saved));
         PlayDriver driver;
         const int level = std::max(saved, 1);
-        if (saved > 0)
-            driver.saveProgress(saved);
+        if (saved > 0) driver.saveProgress(saved);
         driver.launchToMenu();
         driver.tap("buttonStart");
         ASSERT_EQ(driver.screen(), "L" + std::to_string(level));

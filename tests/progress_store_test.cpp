@@ -43,8 +43,7 @@ TEST(SavedProgress, MenuTakesOnlyAWholeLevelNumberFromTheStore) {
     for (const Stored& stored : cases) {
         SCOPED_TRACE(stored.what);
         PlayDriver driver;
-        if (stored.value)
-            driver.saveProgress(*stored.value);
+        if (stored.value) driver.saveProgress(*stored.value);
         driver.launchToMenu();
         EXPECT_EQ(driver.text("levelMenuText"), stored.selector);
         EXPECT_EQ(driver.state().levelNumberReached, stored.reached);
@@ -205,8 +204,7 @@ TEST(SavedProgress, WhatReachedStorageIsThereWhenTheGameStartsAgain) {
             persisted = firstRun.platform().store.durable(storeName, savedKey);
         }
         PlayDriver nextRun;
-        if (persisted)
-            nextRun.saveProgress(*persisted);
+        if (persisted) nextRun.saveProgress(*persisted);
         nextRun.launchToMenu();
         EXPECT_EQ(nextRun.text("levelMenuText"), run.selectorNextRun);
         EXPECT_EQ(nextRun.state().levelNumberReached, run.reachedNextRun);

@@ -136,8 +136,7 @@ TEST(ScreenFlow, ShowScreenWithALabelThatNamesNoScreenChangesNothing) {
     ASSERT_EQ(driver.screen(), "L2");
     driver.tap(driver.wheelPath(2, "buttonNumber"));
     for (const bool onMenu : {false, true}) {
-        if (onMenu)
-            driver.tap("buttonMenu");
+        if (onMenu) driver.tap("buttonMenu");
         for (const char* label : {"L0", "L34", "L02", "Loading", "", "l2", "Level 2", "theend"}) {
             SCOPED_TRACE(driver.screen() + " given \"" + label + "\"");
             const std::string screen = driver.screen();

@@ -21,12 +21,9 @@ using Cues = std::vector<std::string>;
 std::string switchFace(PlayDriver& driver) {
     const bool on = driver.stage().at("buttonSoundOn").visible();
     const bool off = driver.stage().at("buttonSoundOff").visible();
-    if (on && off)
-        return "on";
-    if (!on && off)
-        return "off";
-    if (!on && !off)
-        return "away";
+    if (on && off) return "on";
+    if (!on && off) return "off";
+    if (!on && !off) return "away";
     return "broken: on face without off face";
 }
 
@@ -132,8 +129,7 @@ TEST(SoundCues, LastLevelStartsTheSuccessAndTheFinalCueTogetherOnlyWithSoundOn) 
         PlayDriver driver;
         driver.saveProgress(33.0);
         driver.launchToMenu();
-        if (!soundOn)
-            driver.tap("buttonSoundOn");
+        if (!soundOn) driver.tap("buttonSoundOn");
         driver.tap("buttonStart");
         driver.frames(30);
         const std::size_t before = cuesSoFar(driver);

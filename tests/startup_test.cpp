@@ -233,8 +233,7 @@ TEST(StartUp, RunEndedDuringLoadingOrIntroHasReportedNothing) {
         PlayDriver driver;
         driver.launch();
         driver.reportLoading(10, 20);
-        if (ending.loaded)
-            driver.finishLoading();
+        if (ending.loaded) driver.finishLoading();
         driver.frames(ending.introTicks);
         ASSERT_NE(driver.screen(), "Menu");
         EXPECT_TRUE(driver.platform().analytics.reports().empty());
