@@ -1,5 +1,4 @@
-// The 33 puzzles of Pictolock: for each level, what its picture shows, why the answer follows,
-// its answer and its hint.
+// The 33 puzzles: what each level's picture shows, why its answer follows, the answer and the hint.
 #pragma once
 
 #include <array>
