@@ -41,7 +41,6 @@ public:
     const GameState& state() const { return state_; }
     ScreenId currentScreen() const { return screen_; }
     const LevelCatalogue& catalogue() const { return catalogue_; }
-    const Settings& settings() const { return settings_; }
     const std::string& bufferText() const { return bufferText_; }
     bool hintTimerCounting() const { return hints_.timerCounting(); }
 

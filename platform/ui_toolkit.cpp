@@ -117,10 +117,6 @@ void Stage::addScreen(std::string name, std::vector<ControlDesign> ownControls) 
     screens_.push_back({std::move(name), std::move(ownControls)});
 }
 
-bool Stage::hasScreen(std::string_view name) const {
-    return std::any_of(screens_.begin(), screens_.end(), [&](const Screen& s) { return s.name == name; });
-}
-
 void Stage::setScreen(std::string_view name) {
     auto it = std::find_if(screens_.begin(), screens_.end(), [&](const Screen& s) { return s.name == name; });
     if (it == screens_.end()) throw std::invalid_argument("no screen named " + std::string(name));

@@ -107,7 +107,6 @@ public:
     // Building the design, once, before the first screen is shown.
     void addSharedControl(const ControlDesign& design, std::vector<std::string> drawnOn);
     void addScreen(std::string name, std::vector<ControlDesign> ownControls);
-    bool hasScreen(std::string_view name) const;
 
     // The own controls of the current screen go; those of the target appear in their designed state.
     void setScreen(std::string_view name);
