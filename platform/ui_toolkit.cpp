@@ -183,12 +183,16 @@ bool Stage::isShown(std::string_view path) const {
     return c && isShown(*c);
 }
 
+bool Stage::drawnHere(const Control& control) const {
+    const Shared* s = sharedEntry(*topLevelOf(control));
+    return !s || contains(s->drawnOn, screen_);
+}
+
 bool Stage::isShown(const Control& control) const {
     for (const Control* c = &control; c; c = c->parent()) {
         if (!c->visible()) return false;
     }
-    const Shared* s = sharedEntry(*topLevelOf(control));
-    return !s || contains(s->drawnOn, screen_);
+    return drawnHere(control);
 }
 
 TapRefusal Stage::tapRefusal(std::string_view path) const {

@@ -115,6 +115,9 @@ public:
     // Shared controls first, then the current screen's own controls (where they are drawn is the layout's).
     std::vector<Control*> topLevelControls() const;
     bool isShared(const Control& control) const;
+    // Whether the control belongs on the current screen at all, shown or hidden: a screen's own control
+    // always does, a shared one when it is drawn on this screen.
+    bool drawnHere(const Control& control) const;
     Control* find(std::string_view path) const;
     Control& at(std::string_view path) const;  // for the game's own paths, which always exist
 

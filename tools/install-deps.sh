@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing Pictolock need, when they are not there yet.
+# Installs the Debian packages that building and testing Pictolock need, when they are not there yet;
+# packages named on the command line are installed too.
 set -eu
 
-packages="cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev"
+packages="cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev $*"
 missing=""
 for package in $packages; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"

@@ -1,0 +1,271 @@
+// The shipped art: every picture the game names exists, is safe, fits its box, and the layout matches the
+// game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/game.h"
+#include "app/layout.h"
+#include "tools/assets/svg_check.h"
+
+namespace pictolock {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path assetDir = PICTOLOCK_ASSET_DIR;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool mentions(const SvgReport& report, std::string_view words) {
+    for (const std::string& f : report.faults) {
+        if (f.find(words) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::string svg(std::string_view body, std::string_view root = R"svg(viewBox="0 0 96 96")svg") {
+    return std::string(R"svg(<?xml version="1.0" encoding="UTF-8"?>)svg") +
+           "\n<svg xmlns=\"http://www.w3.org/2000/svg\" " + std::string(root) +
+           ">\n<!-- a test picture -->\n" + std::string(body) + "\n</svg>\n";
+}
+
+TEST(SvgCheck, APlainPictureWithTextGradientsAndInnerReferencesPasses) {
+    const std::string ok =
+        svg(R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="#fff"/></linearGradient>
+<path id="p" d="M0 0 L10 10"/></defs>
+<rect width="96" height="96" fill="url(#g)" style="stroke: #000; font-family: 'DejaVu Sans'"/>
+<use href="#p" xlink:href="#p"/>
+<text font-family="DejaVu Sans" font-size="28px" font-weight="bold">A &amp; B &#x263A;</text>
+<![CDATA[ plain ]]>)svg");
+    const SvgReport report = checkSvg(ok);
+    EXPECT_TRUE(report.ok()) << report.faults.front();
+    EXPECT_EQ(report.viewWidth, 96);
+    EXPECT_EQ(report.viewHeight, 96);
+}
+
+TEST(SvgCheck, AnythingThatReachesOutsideTheFileOrRunsCodeIsRefused) {
+    const std::pair<std::string, std::string_view> cases[] = {
+        {svg("<script>alert(1)</script>"), "<script> is not allowed"},
+        {svg(R"svg(<image href="photo.png" width="9" height="9"/>)svg"), "<image> is not allowed"},
+        {svg(R"svg(<foreignObject><p>hi</p></foreignObject>)svg"), "<foreignObject> is not allowed"},
+        {svg("<style>rect{fill:red}</style>"), "<style> is not allowed"},
+        {svg(R"svg(<a href="https://example.com"><rect/></a>)svg"), "<a> is not allowed"},
+        {svg(R"svg(<set attributeName="href" to="x.svg"/>)svg"), "<set> is not allowed"},
+        {svg(R"svg(<use href="other.svg#p"/>)svg"), "points outside the file"},
+        {svg(R"svg(<use xlink:href="https://example.com/x.svg#p"/>)svg"), "points outside the file"},
+        {svg(R"svg(<rect fill="url(https://example.com/p.svg#g)"/>)svg"), "url() outside the file"},
+        {svg(R"svg(<rect style="fill: url( 'x.svg#g' )"/>)svg"), "url() outside the file"},
+        {svg(R"svg(<rect onload="alert(1)"/>)svg"), "event attribute onload"},
+        {svg(R"svg(<rect ONCLICK="alert(1)"/>)svg"), "event attribute ONCLICK"},
+        {svg(R"svg(<g xml:base="https://example.com/"/>)svg"), "xml:base"},
+        {svg(R"svg(<rect fill="javascript:alert(1)"/>)svg"), "script, an import"},
+        {svg(R"svg(<rect mask="data:image/png;base64,AAAA"/>)svg"), "embedded data"},
+        {"<!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n" + svg("<text>&x;</text>"),
+         "<!DOCTYPE>"},
+        {svg("<text>&nbsp;</text>"), "unknown entity &nbsp;"},
+        {svg("<?php echo 1 ?>"), "processing instructions"},
+    };
+    for (const auto& [text, says] : cases) {
+        const SvgReport report = checkSvg(text);
+        EXPECT_TRUE(mentions(report, says))
+            << text << "\n-> " << (report.ok() ? "passed" : report.faults.front());
+    }
+}
+
+TEST(SvgCheck, BrokenMarkupWrongFontsAndSmallTextAreRefused) {
+    const std::pair<std::string, std::string_view> cases[] = {
+        {svg("<g><rect/>"), "does not close"},
+        {svg("<g></rect></g>"), "does not close"},
+        {svg("<rect width=96/>"), "not quoted"},
+        {svg(R"svg(<rect width="96" width="90"/>)svg"), "appears twice"},
+        {svg(R"svg(<rect width="96/>)svg"), "<"},
+        {svg("<!-- never closed"), "comment is never closed"},
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 9 9\">", "never closed"},
+        {"<html></html>", "not <svg>"},
+        {svg("") + "<svg/>", "more than one root"},
+        {svg("", R"svg(viewBox="0 0 96")svg"), "four numbers"},
+        {svg("", R"svg(viewBox="10 0 96 96")svg"), "does not start at 0 0"},
+        {svg(R"svg(<text font-family="Comic Sans MS" font-size="40">x</text>)svg"), "is not DejaVu Sans"},
+        {svg(R"svg(<text font-family="DejaVu Sans, Arial" font-size="40">x</text>)svg"),
+         "\"Arial\" is not DejaVu Sans"},
+        {svg(R"svg(<text font-family="DejaVu Sans" font-size="20">x</text>)svg"), "smaller than 28"},
+        {svg(R"svg(<text style="font-size: 12px">x</text>)svg"), "smaller than 28"},
+        {svg(R"svg(<text font-size="2em">x</text>)svg"), "plain number of px"},
+        {"hello " + svg(""), "text outside"},
+    };
+    for (const auto& [text, says] : cases) {
+        const SvgReport report = checkSvg(text);
+        EXPECT_TRUE(mentions(report, says))
+            << text << "\n-> " << (report.ok() ? "passed" : report.faults.front());
+    }
+}
+
+Layout shippedLayout() {
+    const LayoutParse parse = Layout::parse(readFile(assetDir / "layout.txt"));
+    if (parse.error) ADD_FAILURE() << "layout.txt line " << parse.error->line << ": " << parse.error->message;
+    return parse.layout ? *parse.layout : Layout{};
+}
+
+// Every control of every screen, as the game builds them: path, kind and whether it belongs on the screen.
+struct ScreenControl {
+    std::string path;
+    ControlKind kind;
+};
+
+void collect(const Control& control, std::vector<ScreenControl>& out) {
+    out.push_back({control.path(), control.kind()});
+    for (const auto& child : control.children()) collect(*child, out);
+}
+
+std::map<std::string, std::vector<ScreenControl>> controlsOfEveryScreen() {
+    Stage stage;
+    const LevelCatalogue catalogue;
+    designControls(stage, catalogue);
+    std::map<std::string, std::vector<ScreenControl>> screens;
+    for (int p = ScreenId::loading().position(); p <= ScreenId::theEnd().position(); ++p) {
+        const std::string label = ScreenId::atPosition(p).name();
+        stage.setScreen(label);
+        for (const Control* top : stage.topLevelControls()) {
+            if (stage.drawnHere(*top)) collect(*top, screens[label]);
+        }
+    }
+    return screens;
+}
+
+TEST(ShippedArt, EveryControlOnEveryScreenHasItsPlaceAndArtInTheLayout) {
+    const Layout layout = shippedLayout();
+    const LevelCatalogue catalogue;
+    for (const auto& [screen, controls] : controlsOfEveryScreen()) {
+        for (const ScreenControl& c : controls) {
+            const auto place = layout.place(catalogue, screen, c.path);
+            ASSERT_TRUE(place) << c.path << " on " << screen << " has no place in layout.txt";
+            const LayoutEntry& e = *place->entry;
+            if (c.kind == ControlKind::Text) {
+                EXPECT_TRUE(e.text) << c.path << " is a text field: its line needs a text size";
+            } else {
+                EXPECT_FALSE(place->art.empty()) << c.path << " on " << screen << " needs art";
+            }
+            if (c.kind == ControlKind::Button) {
+                EXPECT_GE(e.box.width, 88) << c.path << " is too narrow a tap target";
+                EXPECT_GE(e.box.height, 88) << c.path << " is too low a tap target";
+            }
+            if (c.kind == ControlKind::Animation && e.frames > 0) {
+                for (int n = 1; n <= e.frames; ++n)
+                    EXPECT_TRUE(fs::exists(assetDir / place->artForFrame(n, e.frames)))
+                        << c.path << " frame " << n;
+            } else if (!place->art.empty()) {
+                EXPECT_TRUE(fs::exists(assetDir / place->art))
+                    << place->art << " of " << c.path << " is missing";
+            }
+        }
+    }
+}
+
+TEST(ShippedArt, EveryLineOfTheLayoutPlacesAControlTheGameHas) {
+    const Layout layout = shippedLayout();
+    std::set<std::string> shared;
+    std::map<std::string, std::set<std::string>> own;  // screen -> paths of its own controls
+    std::map<int, std::set<std::string>> lockPaths;    // wheel count -> paths below the picture
+    {
+        Stage stage;
+        const LevelCatalogue catalogue;
+        designControls(stage, catalogue);
+        for (int p = ScreenId::loading().position(); p <= ScreenId::theEnd().position(); ++p) {
+            const ScreenId id = ScreenId::atPosition(p);
+            stage.setScreen(id.name());
+            for (const Control* top : stage.topLevelControls()) {
+                std::vector<ScreenControl> all;
+                collect(*top, all);
+                for (const ScreenControl& c : all) {
+                    if (stage.isShared(*top))
+                        shared.insert(c.path);
+                    else if (const LevelSpec* level = catalogue.levelByLabel(id.name()); level) {
+                        if (c.path != level->pictureKey)
+                            lockPaths[level->wheelCount].insert(c.path.substr(level->pictureKey.size() + 1));
+                    } else {
+                        own[id.name()].insert(c.path);
+                    }
+                }
+            }
+        }
+    }
+    for (const Layout::Section& section : layout.sections()) {
+        for (const LayoutEntry& e : section.entries) {
+            if (e.path == "@background" || section.name == "front-end") continue;
+            bool known = false;
+            if (section.name == "shared")
+                known = shared.contains(e.path);
+            else if (section.name == "level")
+                known = e.path == "{pictureKey}";
+            else if (section.name.starts_with("lock "))
+                known = lockPaths[section.name.back() - '0'].contains(e.path);
+            else
+                known = own[section.name.substr(7)].contains(e.path);
+            EXPECT_TRUE(known) << "layout.txt line " << e.line << ": [" << section.name << "] " << e.path
+                               << " is no control of the game";
+        }
+    }
+}
+
+TEST(ShippedArt, EveryLevelHasItsPictureAndNoPictureIsLeftOver) {
+    std::set<std::string> keys;
+    for (const LevelSpec& level : LevelCatalogue{}.rows()) {
+        keys.insert(std::string(level.pictureKey) + ".svg");
+        EXPECT_TRUE(fs::exists(assetDir / "levels" / (std::string(level.pictureKey) + ".svg")))
+            << "level " << level.number << " has no picture " << level.pictureKey << ".svg";
+    }
+    for (const auto& file : fs::directory_iterator(assetDir / "levels"))
+        EXPECT_TRUE(keys.contains(file.path().filename().string())) << file.path() << " belongs to no level";
+}
+
+TEST(ShippedArt, EverySvgIsSafeAndDrawnAtTheSizeOfItsBox) {
+    // The size each art file is used at, from the layout; a file used at two sizes is a fault of its own.
+    const Layout layout = shippedLayout();
+    std::map<std::string, std::pair<int, int>> sizeOf;
+    for (const Layout::Section& section : layout.sections()) {
+        for (const LayoutEntry& e : section.entries) {
+            if (e.art.empty()) continue;
+            std::vector<std::string> files;
+            if (e.frames > 0) {
+                Placement p{&e, e.art};
+                for (int n = 1; n <= e.frames; ++n) files.push_back(p.artForFrame(n, e.frames));
+            } else if (e.art.find("{pictureKey}") != std::string::npos) {
+                for (const LevelSpec& level : LevelCatalogue{}.rows())
+                    files.push_back("levels/" + std::string(level.pictureKey) + ".svg");
+            } else {
+                files.push_back(e.art);
+            }
+            for (const std::string& f : files) {
+                const auto [it, fresh] = sizeOf.emplace(f, std::pair{e.box.width, e.box.height});
+                EXPECT_TRUE(fresh || it->second == std::pair(e.box.width, e.box.height))
+                    << f << " is used at two sizes (layout.txt line " << e.line << ")";
+            }
+        }
+    }
+    int checked = 0;
+    for (const auto& file : fs::recursive_directory_iterator(assetDir)) {
+        if (file.path().extension() != ".svg") continue;
+        ++checked;
+        const std::string name = fs::relative(file.path(), assetDir).generic_string();
+        const SvgReport report = checkSvg(readFile(file.path()));
+        for (const std::string& fault : report.faults) ADD_FAILURE() << name << ": " << fault;
+        if (const auto it = sizeOf.find(name); it != sizeOf.end() && report.viewWidth) {
+            EXPECT_EQ(*report.viewWidth, it->second.first) << name << " is not drawn at its box's width";
+            EXPECT_EQ(*report.viewHeight, it->second.second) << name << " is not drawn at its box's height";
+        }
+    }
+    EXPECT_GE(checked, levelCount) << "the level pictures were not found at all";
+}
+
+}  // namespace
+}  // namespace pictolock
