@@ -153,10 +153,13 @@ LayoutParse Layout::parse(std::string_view text) {
         start = end + 1;
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const size_t hash = line.find('#');
         // A "#" starts a comment only at the start of a line or after a blank, so colours stay whole.
-        if (hash != std::string_view::npos && (hash == 0 || line[hash - 1] == ' ' || line[hash - 1] == '\t'))
-            line = line.substr(0, hash);
+        for (size_t hash = line.find('#'); hash != std::string_view::npos; hash = line.find('#', hash + 1)) {
+            if (hash == 0 || line[hash - 1] == ' ' || line[hash - 1] == '\t') {
+                line = line.substr(0, hash);
+                break;
+            }
+        }
         const auto w = words(line);
         if (w.empty()) continue;
 

@@ -145,6 +145,7 @@ std::map<std::string, std::vector<ScreenControl>> controlsOfEveryScreen() {
 TEST(ShippedArt, EveryControlOnEveryScreenHasItsPlaceAndArtInTheLayout) {
     const Layout layout = shippedLayout();
     const LevelCatalogue catalogue;
+    std::set<std::string> missing;
     for (const auto& [screen, controls] : controlsOfEveryScreen()) {
         for (const ScreenControl& c : controls) {
             const auto place = layout.place(catalogue, screen, c.path);
@@ -159,16 +160,14 @@ TEST(ShippedArt, EveryControlOnEveryScreenHasItsPlaceAndArtInTheLayout) {
                 EXPECT_GE(e.box.width, 88) << c.path << " is too narrow a tap target";
                 EXPECT_GE(e.box.height, 88) << c.path << " is too low a tap target";
             }
-            if (c.kind == ControlKind::Animation && e.frames > 0) {
-                for (int n = 1; n <= e.frames; ++n)
-                    EXPECT_TRUE(fs::exists(assetDir / place->artForFrame(n, e.frames)))
-                        << c.path << " frame " << n;
-            } else if (!place->art.empty()) {
-                EXPECT_TRUE(fs::exists(assetDir / place->art))
-                    << place->art << " of " << c.path << " is missing";
+            const int frames = c.kind == ControlKind::Animation ? std::max(e.frames, 1) : 1;
+            for (int n = 1; n <= frames && !place->art.empty(); ++n) {
+                const std::string art = place->artForFrame(n, frames);
+                if (!fs::exists(assetDir / art)) missing.insert(art + " (for " + c.path + ")");
             }
         }
     }
+    for (const std::string& art : missing) ADD_FAILURE() << "missing art: " << art;
 }
 
 TEST(ShippedArt, EveryLineOfTheLayoutPlacesAControlTheGameHas) {
