@@ -1,0 +1,168 @@
+# Draws the 30 frames of the Quillfox Studio intro (assets/intro/frame-1.svg ... frame-30.svg).
+"""The intro plays for two seconds, each frame held for four ticks at 60 frames a second, and loops:
+
+  frame 1        plain paper, so the loop starts clean
+  frames 2-9     the fox pops in, overshoots a little and settles
+  frames 10-18   the quill swoops in and writes a flourish under the fox
+  frames 19-24   "Quillfox Studio" fades in and rises into place
+  frames 25-30   everything holds still
+
+Run with Python 3 and nothing else: `python3 tools/art/make_intro.py [OUTPUT_DIR]`.
+"""
+
+import math
+import pathlib
+import sys
+
+FRAMES = 30
+W, H = 720, 1280
+
+INK = "#2B2D42"
+PAPER = "#FFF8EC"
+SAND = "#F4E3C3"
+SKY = "#BFE3F2"
+CORAL = "#EF8354"
+WHITE = "#FFFFFF"
+
+FOX_X, FOX_Y = 360, 540  # the centre of the fox's face
+FLOURISH_Y = 760  # the line the quill writes along
+NAME_BASELINE = 880
+
+
+def num(v):
+    v = round(v, 2)
+    return str(int(v)) if v == int(v) else str(v)
+
+
+def clamp01(t):
+    return max(0.0, min(1.0, t))
+
+
+def phase(frame, first, last):
+    """How far frame is through the span first..last, from 0 to 1."""
+    return clamp01((frame - first) / (last - first))
+
+
+def ease_out_back(t):
+    c = 1.9
+    return 1 + (c + 1) * (t - 1) ** 3 + c * (t - 1) ** 2
+
+
+def ease_in_out(t):
+    return t * t * (3 - 2 * t)
+
+
+def fox_head():
+    """The fox, in its own units: face centre at 0,0, about 250 wide and 240 high."""
+    ear = 'fill="{}" stroke="{}" stroke-width="6" stroke-linejoin="round"'.format(CORAL, INK)
+    return "\n".join([
+        f'<path d="M-118 -34 L-92 -140 L-28 -70 Z" {ear}/>',
+        f'<path d="M118 -34 L92 -140 L28 -70 Z" {ear}/>',
+        f'<path d="M-98 -54 L-86 -110 L-52 -72 Z" fill="{INK}"/>',
+        f'<path d="M98 -54 L86 -110 L52 -72 Z" fill="{INK}"/>',
+        f'<path d="M-126 -42 Q0 -100 126 -42 L0 106 Z" fill="{CORAL}"/>',
+        f'<path d="M-126 -42 L-42 6 L0 -8 L42 6 L126 -42 L0 106 Z" fill="{WHITE}" stroke="{INK}" '
+        f'stroke-width="4" stroke-linejoin="round"/>',
+        f'<path d="M-126 -42 Q0 -100 126 -42 L0 106 Z" fill="none" stroke="{INK}" stroke-width="6" '
+        f'stroke-linejoin="round"/>',
+        f'<circle cx="-48" cy="-24" r="11" fill="{INK}"/>',
+        f'<circle cx="48" cy="-24" r="11" fill="{INK}"/>',
+        f'<circle cx="-44" cy="-28" r="3.5" fill="{WHITE}"/>',
+        f'<circle cx="52" cy="-28" r="3.5" fill="{WHITE}"/>',
+        f'<path d="M-17 80 Q0 72 17 80 L0 100 Z" fill="{INK}" stroke="{INK}" stroke-width="4" '
+        f'stroke-linejoin="round"/>',
+    ])
+
+
+def quill():
+    """The feather pen, in its own units: nib tip at 0,0, the feather rising straight up from it."""
+    return "\n".join([
+        f'<path d="M0 -44 C-34 -80 -38 -156 -4 -214 C32 -158 30 -86 0 -44 Z" fill="{WHITE}" stroke="{INK}" '
+        f'stroke-width="5" stroke-linejoin="round"/>',
+        f'<path d="M-1 -72 C-16 -104 -18 -152 -4 -190 C12 -152 12 -104 -1 -72 Z" fill="{SKY}"/>',
+        f'<path d="M-1 -40 L-3 -206 M-2 -96 L-22 -118 M-2 -138 L16 -160 M-2 -168 L-16 -184" fill="none" '
+        f'stroke="{INK}" stroke-width="3" stroke-linecap="round"/>',
+        f'<path d="M-9 -46 L0 0 L9 -46 Z" fill="{INK}" stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>',
+    ])
+
+
+def fox_mark(cx, cy, scale):
+    """The studio's mark, still: the fox with the quill tucked behind its right ear."""
+    return "\n".join([
+        f'<g transform="translate({num(cx)} {num(cy)}) scale({num(scale)})">',
+        f'<g transform="translate(112 36) rotate(28)">',
+        quill(),
+        "</g>",
+        fox_head(),
+        "</g>",
+    ])
+
+
+def flourish_point(t):
+    """A point along the flourish: a short wave that ends in an upward flick."""
+    x = 220 + 280 * t
+    y = FLOURISH_Y + 16 * math.sin(math.pi * 3 * t) - 30 * t**4
+    return x, y
+
+
+def flourish(upto):
+    steps = max(2, int(48 * upto))
+    pts = [flourish_point(upto * i / steps) for i in range(steps + 1)]
+    d = "M" + " L".join(f"{num(x)} {num(y)}" for x, y in pts)
+    return (f'<path d="{d}" fill="none" stroke="{INK}" stroke-width="9" stroke-linecap="round" '
+            f'stroke-linejoin="round"/>')
+
+
+def frame(n):
+    parts = [f'<rect width="{W}" height="{H}" fill="{PAPER}"/>']
+
+    pop = phase(n, 2, 9)
+    if pop > 0:
+        grow = ease_out_back(pop)
+        fade = clamp01(pop * 3)
+        parts.append(f'<circle cx="{FOX_X}" cy="{FOX_Y - 10}" r="{num(230 * grow)}" fill="{SAND}" '
+                     f'fill-opacity="{num(fade)}"/>')
+
+    # The quill flies in from the right edge to the start of the flourish, then writes it.
+    arrive = phase(n, 9, 11)
+    write = phase(n, 11, 18)
+    if n >= 10:
+        if write == 0:
+            sx, sy = flourish_point(0)
+            t = ease_in_out(arrive)
+            qx, qy = 820 + (sx - 820) * t, 600 + (sy - 600) * t
+            angle = 50 - 20 * t
+        else:
+            qx, qy = flourish_point(write)
+            angle = 30 + 6 * math.sin(math.pi * 6 * write)
+        if write > 0:
+            parts.append(flourish(write))
+        parts.append(f'<g transform="translate({num(qx)} {num(qy)}) rotate({num(angle)}) scale(1.2)">\n{quill()}\n</g>')
+
+    if pop > 0:
+        scale = ease_out_back(pop)
+        parts.append(f'<g transform="translate({FOX_X} {FOX_Y}) scale({num(scale)})" '
+                     f'opacity="{num(clamp01(pop * 3))}">\n{fox_head()}\n</g>')
+
+    show = ease_in_out(phase(n, 19, 24))
+    if show > 0:
+        parts.append(f'<text x="360" y="{num(NAME_BASELINE + 24 * (1 - show))}" font-family="DejaVu Sans" '
+                     f'font-size="64" font-weight="bold" fill="{INK}" text-anchor="middle" '
+                     f'opacity="{num(show)}">Quillfox Studio</text>')
+
+    body = "\n".join("  " + line for block in parts for line in block.split("\n"))
+    return (f"<!-- Frame {n} of {FRAMES} of the Quillfox Studio intro. Made by tools/art/make_intro.py. -->\n"
+            f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" viewBox="0 0 {W} {H}">\n'
+            f"{body}\n</svg>\n")
+
+
+def main():
+    root = pathlib.Path(__file__).resolve().parents[2]
+    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "assets" / "intro"
+    out.mkdir(parents=True, exist_ok=True)
+    for n in range(1, FRAMES + 1):
+        (out / f"frame-{n}.svg").write_text(frame(n), encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main()
