@@ -45,7 +45,7 @@ std::vector<Shot> shots() {
              d.launchOnLevel(4), d.frames(1), d.tap("buttonHint"), d.presentAd();
              d.wait(std::chrono::milliseconds(2100));
              d.closeAd();
-             d.dial("CA");
+             d.dial("CAAA");
          }},
         {"12-hint-no-internet",
          [](PlayDriver& d) {
