@@ -56,7 +56,8 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
 
     // Level 6 (three letter wheels). Picture: on the left, a paper luggage tag on a string; on it the word
     // KEY set in DejaVu Sans Bold and flipped left to right, so from left to right it shows a Y, a
-    // backwards E and a backwards K. On the right lies a small round hand mirror. Three empty boxes.
+    // backwards E and a backwards K. On the right lies a small oval hand mirror in a beaded frame. Three
+    // empty boxes.
     // Solution: the writing is mirror writing; flipped back (as the mirror would show it) it reads KEY.
     // Read as it stands it gives YEK with backwards letters, which is no word. (Turned upside down rather
     // than mirrored, the tag would show the Y upside down too.)
