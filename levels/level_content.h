@@ -141,11 +141,13 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // The sums (9, 12, 11) do not lead to 24, 30, 21 by any one rule. So 9 x 8 x 7 = 504.
     {17, "504", "corners to centre"},
 
-    // Level 18 (four wheels of X, T, N, E). Picture: four boxes side by side, each holding a few loose
-    // sticks that were pulled apart but kept pointing the way they did. Box 1: two long upright sticks and
-    // one long stick slanting from top left to bottom right. Box 2: one long upright stick and three short
-    // flat sticks. Box 3: two long slanting sticks, one leaning each way. Box 4: one long upright stick and
-    // one flat stick of the same length. One empty box under each.
+    // Level 18 (four wheels of X, T, N, E). Picture: four trays in a 2 x 2 grid, numbered 1 to 4 in
+    // circles, each holding a few loose sticks that were pulled apart but kept pointing the way they did.
+    // Tray 1: two long upright sticks and one long stick slanting from top left to bottom right. Tray 2:
+    // one long upright stick and three short flat sticks. Tray 3: two long slanting sticks, one leaning
+    // each way, lying apart. Tray 4: one long flat stick above one long upright of the same length. On the
+    // right, an example card: two uprights and a short bar lying apart, small arrows pushing them together,
+    // and below them the finished H. The numbers 1 to 4 stand above the four answer boxes.
     // Solution: push each box's sticks back together into a letter the wheels offer: two uprights and a
     // diagonal make N, an upright and three short bars make E, two crossing slants make X, and an upright
     // under a flat bar makes T. NEXT. Only E takes four sticks and only N three; of the two-stick sets
@@ -186,28 +188,32 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
 
     // Level 23 (three digit wheels). Picture: a pyramid of ten bricks: four at the bottom, then three,
     // two and one. Bottom row, left to right: 15, an empty brick, 31, 9. Second row: 38 in the left brick,
-    // the other two empty. Third row: both empty. The top brick shows "?".
+    // the other two empty. Third row: both empty. The top brick shows "?". In the top-left corner, a small
+    // example card shows a 7 brick standing on a 3 and a 4. A dotted arrow runs from the "?" brick round to
+    // the answer boxes.
     // Solution: each brick is the sum of the two it stands on; the 38 above the 15 gives the empty bottom
     // brick, 38 - 15 = 23. Second row: 38, 23 + 31 = 54, 31 + 9 = 40. Third row: 38 + 54 = 92 and
     // 54 + 40 = 94. Top: 92 + 94 = 186.
     {23, "186", "add the two below"},
 
-    // Level 24 (four letter wheels). Picture: four small round clocks in a row, each with the numbers 1 to
-    // 12 and both hands, and each showing a whole hour with the minute hand straight up at the 12: the
-    // first shows 8 o'clock, the second 9 o'clock, the third 4 o'clock, the fourth 5 o'clock. Above the
-    // row, a small label reads "1 = A". One empty box under each clock.
+    // Level 24 (four letter wheels). Picture: four alarm clocks stand on a shelf, one above each box. Each
+    // dial shows the numbers 12, 3, 6 and 9, a tick at every other hour, a long thin minute hand straight
+    // up at the 12 and a short thick hour hand: the first shows 8 o'clock, the second 9 o'clock, the third
+    // 4 o'clock, the fourth 5 o'clock. Above them a hanging sign reads "1 = A".
     // Solution: each clock's hour becomes the letter at that place in the alphabet, as the label shows:
     // 8 = H, 9 = I, 4 = D, 5 = E, so HIDE.
     {24, "HIDE", "hours to letters"},
 
-    // Level 25 (three letter wheels). Picture: two clear plastic cards side by side with a "+" between
-    // them, the same size and with the same corner marks. Each card shows three dotted squares in the same
+    // Level 25 (three letter wheels). Picture: two clear plastic cards, one above the other, with a "+"
+    // between them and an "=" above the three answer boxes, the same size and with the same corner marks;
+    // each square of a card sits straight above its answer box, and a small picture shows one card sliding
+    // onto the other. Each card shows three dotted squares in the same
     // places; each square is a grid three dots wide and five high, and the strokes run between the dots.
     // Card 1: square 1 has an upright stroke down the left side and a bar across the middle; square 2 has
     // only a bar along the bottom; square 3 has one stroke slanting from the middle of the left side up to
     // the top-right dot. Card 2: square 1 has a bar along the top and a bar along the bottom; square 2 has
     // an upright stroke down the left side; square 3 has an upright stroke down the left side and a stroke
-    // slanting from its middle down to the bottom-right dot. Three empty boxes below.
+    // slanting from its middle down to the bottom-right dot.
     // Solution: laid on top of each other, square 1 holds an upright and three bars (E), square 2 an
     // upright and a bottom bar (L), square 3 an upright and two slants from its middle (K): ELK. Neither
     // card alone spells anything.
