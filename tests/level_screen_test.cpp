@@ -236,9 +236,9 @@ TEST(WrongCode, ACodeOffByOneWheelTurnsEveryWheelBackAndKeepsTheLevel) {
     for (const int level : {1, 2, 4, 5, 8, 18, 33}) {
         PlayDriver driver;
         driver.launchOnLevel(level);
-        const LevelSpec& spec = driver.levelOnScreen();
+        const LevelSpec& row = driver.levelOnScreen();
         const std::string firstCode = driver.shownCode();
-        for (int wrongWheel = 1; wrongWheel <= spec.wheelCount; ++wrongWheel) {
+        for (int wrongWheel = 1; wrongWheel <= row.wheelCount; ++wrongWheel) {
             SCOPED_TRACE("level " + std::to_string(level) + ", wrong wheel " + std::to_string(wrongWheel));
             driver.dial(driver.wrongCode(wrongWheel));
             const size_t mark = driver.platform().journal.mark();
@@ -248,8 +248,8 @@ TEST(WrongCode, ACodeOffByOneWheelTurnsEveryWheelBackAndKeepsTheLevel) {
             EXPECT_EQ(driver.screen(), "L" + std::to_string(level));
             EXPECT_EQ(driver.state().currentLevel, level);
             EXPECT_EQ(driver.shownCode(), firstCode);
-            if (isSymbolic(spec.alphabet)) {
-                for (int w = 1; w <= spec.wheelCount; ++w)
+            if (isSymbolic(row.alphabet)) {
+                for (int w = 1; w <= row.wheelCount; ++w)
                     EXPECT_EQ(driver.state().counter(w), 0) << "counter" << w;
             }
             EXPECT_EQ(driver.state().levelNumberReached, level);
@@ -279,10 +279,10 @@ TEST(WrongCode, OnALetterLevelTheFirstForwardPressThenShowsB) {
         SCOPED_TRACE("level " + std::to_string(level));
         PlayDriver driver;
         driver.launchOnLevel(level);
-        const LevelSpec& spec = driver.levelOnScreen();
+        const LevelSpec& row = driver.levelOnScreen();
         driver.dial(driver.wrongCode());
         driver.submit();
-        for (int w = 1; w <= spec.wheelCount; ++w) {
+        for (int w = 1; w <= row.wheelCount; ++w) {
             driver.tap(driver.wheelPath(w, "buttonNumber"));
             EXPECT_EQ(driver.text(driver.wheelPath(w, "codeDecimal")), "B") << "wheel " << w;
             EXPECT_EQ(driver.state().counter(w), 1) << "counter" << w;
