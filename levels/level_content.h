@@ -121,7 +121,8 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Level 15 (three digit wheels). Picture: three dice standing on a glass shelf, drawn in 3D with the
     // top face and two front faces showing. Top faces, left to right: 2, 6 and 3 pips. Front faces: left
     // die 1 and 3 pips, middle die 2 and 3, right die 1 and 5. Under the shelf, an upward arrow points at
-    // the underside of each die, with an empty box under each arrow. In a corner, a small key under the
+    // the underside of each die, with an empty box under each arrow and a small eye at each arrow's tail
+    // looking up; through the glass the undersides show as blank squares. In a corner, a small key under the
     // word "opposite" joins pip faces in pairs: 1 with 6, 2 with 5, 3 with 4.
     // Solution: the face on the shelf is the one opposite the top face: 2 gives 5, 6 gives 1 and 3 gives
     // 4, so 514. The front faces are not asked for; the arrows point at the undersides.
@@ -261,12 +262,14 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // and right. FIG. All nine cells have different outlines, so each symbol is exactly one letter.
     {29, "FIG", "match the cell shapes"},
 
-    // Level 30 (four letter wheels). Picture: a beach in three plain bands, sand, sea and sky, with no sun
-    // and no clouds. On the sand: one beach ball, two anchors and three crabs. In the sky: four kites.
-    // Nothing else is drawn. Above the four answer boxes: one dot over the first, two dots over the
-    // second, three over the third and four over the fourth.
-    // Solution: the dots say how many: the thing seen once (ball) gives the first letter, twice (anchors)
-    // the second, three times (crabs) the third, four times (kites) the fourth. Initials: BACK.
+    // Level 30 (four letter wheels). Picture: a beach in three plain bands, sky, sea and sand, with no sun,
+    // no clouds and no marks on the water. In the sky: one big diamond kite with a plain ribbon tail. On the
+    // sand, mixed up in two rows: four beach balls, all the same size and pattern, two anchors and three
+    // crabs. Nothing else is drawn. Above the four answer boxes, left to right: four dots, two dots, three
+    // dots and one dot.
+    // Solution: the dots say how many: the thing seen four times (balls) gives the first letter, twice
+    // (anchors) the second, three times (crabs) the third and once (the kite) the fourth. Initials: BACK.
+    // Sand, sea and sky are each seen once too, but their S gives BACS, which is no word.
     {30, "BACK", "how many of each"},
 
     // Level 31 (four digit wheels). Picture: a 3 x 3 grid of outline shapes with a total after each row
