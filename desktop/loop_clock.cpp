@@ -1,0 +1,42 @@
+// The loop's clocks and timers.
+#include "desktop/loop_clock.h"
+
+#include <algorithm>
+
+namespace pictolock::desktop {
+
+Millis SteadyLoopClock::now() const {
+    return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start_);
+}
+
+void LoopTimers::fireOnceAfter(Millis delay, std::function<void()> onFire) {
+    timers_.push_back({clock_.now() + std::max(delay, Millis{0}), nextOrder_++, std::move(onFire)});
+}
+
+bool LoopTimers::fireDue() {
+    const Millis now = clock_.now();
+    std::vector<Timer> due;
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        if (it->deadline <= now) {
+            due.push_back(std::move(*it));
+            it = timers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
+        return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
+    });
+    for (Timer& t : due) t.onFire();
+    return !due.empty();
+}
+
+std::optional<Millis> LoopTimers::nextDeadline() const {
+    std::optional<Millis> next;
+    for (const Timer& t : timers_) {
+        if (!next || t.deadline < *next) next = t.deadline;
+    }
+    return next;
+}
+
+}  // namespace pictolock::desktop

@@ -1,0 +1,72 @@
+// Posting work to the loop and running jobs off it.
+#include "desktop/loop_queue.h"
+
+#include <thread>
+
+namespace pictolock::desktop {
+
+void LoopQueue::post(std::function<void()> work) {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(work));
+        wake = wakeUp_;
+    }
+    if (wake) wake();
+}
+
+void LoopQueue::runOffLoop(std::function<std::function<void()>()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        ++inFlight_;
+    }
+    std::thread([this, job = std::move(job)] {
+        std::function<void()> then = job();
+        // Everything happens under the lock, so once the count drops the queue may go at once.
+        std::lock_guard lock(mutex_);
+        if (then) posted_.push_back(std::move(then));
+        --inFlight_;
+        if (wakeUp_) wakeUp_();
+        idle_.notify_all();
+    }).detach();
+}
+
+bool LoopQueue::runPosted() {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(posted_);
+    }
+    for (auto& work : batch) work();
+    return !batch.empty();
+}
+
+void LoopQueue::waitForJobs() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return inFlight_ == 0; });
+}
+
+bool LoopQueue::hasPosted() const {
+    std::lock_guard lock(mutex_);
+    return !posted_.empty();
+}
+
+std::size_t LoopQueue::jobsInFlight() const {
+    std::lock_guard lock(mutex_);
+    return inFlight_;
+}
+
+void LoopQueue::setWakeUp(std::function<void()> wakeUp) {
+    std::lock_guard lock(mutex_);
+    wakeUp_ = std::move(wakeUp);
+}
+
+LoopQueue::~LoopQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        wakeUp_ = nullptr;
+    }
+    waitForJobs();
+}
+
+}  // namespace pictolock::desktop

@@ -1,0 +1,45 @@
+// The desktop loop's inbox: work handed over from other threads (or from inside a call) to run on the loop.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace pictolock::desktop {
+
+class LoopQueue {
+public:
+    // Any thread: `work` runs on the loop's thread on a later turn of the loop, never inside this call.
+    void post(std::function<void()> work);
+
+    // Any thread: starts `job` on a worker thread; whatever it returns to run afterwards is posted to the
+    // loop. While it runs the job counts as in flight.
+    void runOffLoop(std::function<std::function<void()>()> job);
+
+    // Loop thread: runs the work posted so far (not what that work posts in turn); answers whether any ran.
+    bool runPosted();
+
+    // Loop thread, scripted play only: blocks until no job is in flight, so a run on the virtual clock sees
+    // every worker's answer on the same turn whatever the machine's speed.
+    void waitForJobs();
+
+    bool hasPosted() const;
+    std::size_t jobsInFlight() const;
+
+    // Called (from any thread) after each post, e.g. to wake a loop that sleeps in SDL_WaitEvent; it must not
+    // post or block.
+    void setWakeUp(std::function<void()> wakeUp);
+
+    ~LoopQueue();  // waits for the jobs in flight
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> posted_;
+    std::size_t inFlight_ = 0;
+    std::function<void()> wakeUp_;
+};
+
+}  // namespace pictolock::desktop

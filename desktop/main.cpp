@@ -1,0 +1,4 @@
+// Starts the desktop game.
+int main() {
+    return 0;
+}

@@ -1,0 +1,67 @@
+// Draws the control model into the window with the layout's boxes and the shipped art, sharp at any scale.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "app/layout.h"
+#include "desktop/asset_store.h"
+#include "desktop/draw_list.h"
+#include "platform/ui_toolkit.h"
+
+namespace pictolock::desktop {
+
+// What the front end draws over the game on its own.
+struct FrontEndLayer {
+    int focusedWheel = 0;       // the wheel the keyboard player has chosen, 1..4; 0 for none
+    bool houseAdShown = false;  // the full-screen house advertisement with its close button
+};
+
+struct FontFiles {
+    std::string regular;  // DejaVu Sans
+    std::string bold;     // DejaVu Sans Bold
+};
+
+class Renderer {
+public:
+    Renderer(SDL_Renderer* renderer, const Layout& layout, const LevelCatalogue& catalogue,
+             AssetStore& assets, FontFiles fonts);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The drawable size of the window in real pixels (HiDPI included). A new scale drops every cached raster,
+    // so art and text are drawn again at the new size.
+    void setOutputSize(int pixelWidth, int pixelHeight);
+
+    // The point of the design space under a pixel of the drawable area; nothing in the letterbox bars.
+    std::optional<SDL_Point> toDesign(double pixelX, double pixelY) const;
+
+    // One frame: background, every shown control (pictures, buttons, text fields, the loading bar's scale,
+    // animations frame by frame, the overlay's pop and the shadow's fade), then the front end's layer.
+    void draw(const Stage& stage, const FrontEndLayer& layer);
+
+    // The same frame drawn at the design size, 720 x 1280, saved as a PNG. Answers false when it cannot be.
+    bool saveShot(const Stage& stage, const FrontEndLayer& layer, const std::string& pngFile);
+
+    struct Cache;  // rasters and text, by file/size and text/style
+
+private:
+    void drawFrame(const Stage& stage, const FrontEndLayer& layer, double scale, int offsetX, int offsetY);
+
+    SDL_Renderer* renderer_;
+    const Layout& layout_;
+    const LevelCatalogue& catalogue_;
+    AssetStore& assets_;
+    FontFiles fonts_;
+    int outputWidth_ = designWidth;
+    int outputHeight_ = designHeight;
+    std::unique_ptr<Cache> cache_;
+};
+
+}  // namespace pictolock::desktop
