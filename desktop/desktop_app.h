@@ -1,0 +1,30 @@
+// The desktop game: one window, one thread running events, frame ticks and drawing, and scripted play.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/settings.h"
+#include "desktop/renderer.h"
+
+namespace pictolock::desktop {
+
+struct AppConfig {
+    Settings settings;
+    bool analytics = true;
+    bool houseAds = true;  // false: the provider that answers every request with a failure
+    bool fullscreen = false;
+    std::optional<std::pair<int, int>> window;  // width x height in window points
+    std::filesystem::path dataDir;
+    std::filesystem::path assetDir;
+    FontFiles fonts;
+    std::optional<std::filesystem::path> script;  // scripted play on a virtual clock
+};
+
+// Runs the game until the player quits (or the script ends); answers the process's exit status.
+int runDesktopGame(const AppConfig& config);
+
+}  // namespace pictolock::desktop

@@ -1,0 +1,71 @@
+#!/bin/sh
+# Plays one scripted case through the real desktop binary, headless, and checks what it leaves behind.
+# Usage: scripted_play.sh CASE PICTOLOCK_BINARY SCRIPT_DIR WORK_DIR
+set -eu
+case_name=$1 bin=$2 scripts=$3 work=$4/$1
+data="$work/data"
+rm -rf "$data"
+mkdir -p "$data" "$work"
+cd "$work"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+play() { "$bin" --data-dir "$data" --settings "$scripts/test-settings.toml" "$@"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+case "$case_name" in
+first-and-second-launch)
+    play --script "$scripts/first-launch.script"
+    grep -q '"savedLevel": *2' "$data/savedLevelSharedObject.json" || fail "level 2 was not saved"
+    play --script "$scripts/second-launch.script"
+    ;;
+analytics-in-order)
+    play --script "$scripts/first-launch.script"
+    # The screen views of a first launch through level 1, in order, each a JSON line with the tracking id.
+    got=$(sed -n 's/.*"name": *"\([^"]*\)".*/\1/p' "$data/analytics.jsonl" | tr '\n' ',')
+    [ "$got" = "Main Menu,Level 1,Level 2," ] || fail "screen views were: $got"
+    grep -c '"tid": *"PL-test-7"' "$data/analytics.jsonl" | grep -qx 3 || fail "a report lacks the tracking id"
+    grep -q '"type": *"screenview"' "$data/analytics.jsonl" || fail "no screenview type"
+    ;;
+no-analytics)
+    play --no-analytics --script "$scripts/first-launch.script"
+    [ ! -e "$data/analytics.jsonl" ] || fail "--no-analytics still wrote reports"
+    ;;
+hint-without-ads)
+    play --ads none --script "$scripts/hint-no-ads.script"
+    ;;
+hint-with-house-ad)
+    play --ads house --script "$scripts/hint-house-ad.script"
+    ;;
+last-level)
+    printf '{"savedLevel": 33}\n' > "$data/savedLevelSharedObject.json"
+    play --script "$scripts/last-level.script"
+    grep -q '"savedLevel": *33' "$data/savedLevelSharedObject.json" || fail "the end changed the saved level"
+    ;;
+corrupt-save)
+    printf '{"savedLevel": 1' > "$data/savedLevelSharedObject.json"
+    play --script "$scripts/fresh-menu.script"
+    printf '{"savedLevel": "seven"}' > "$data/savedLevelSharedObject.json"
+    play --script "$scripts/fresh-menu.script"
+    ;;
+bad-settings)
+    printf 'trackingId = "PL-1"\ncolour = "blue"\n' > "$work/bad-settings.toml"
+    if "$bin" --data-dir "$data" --settings "$work/bad-settings.toml" --script "$scripts/fresh-menu.script" \
+        2> "$work/bad-settings.err"; then
+        fail "a bad settings file was accepted"
+    fi
+    grep -q "bad-settings.toml:2:" "$work/bad-settings.err" || fail "the error names no line: $(cat "$work/bad-settings.err")"
+    ;;
+script-error)
+    printf 'wait 2500\nexpect screen L7\n' > "$work/wrong.script"
+    if play --script "$work/wrong.script" 2> "$work/wrong.err"; then fail "a failing expectation passed"; fi
+    grep -q "wrong.script:2:" "$work/wrong.err" || fail "the error names no line: $(cat "$work/wrong.err")"
+    ;;
+no-display)
+    if SDL_VIDEODRIVER=nonexistent "$bin" --data-dir "$data" 2> "$work/no-display.err"; then
+        fail "started without a display"
+    fi
+    [ "$(wc -l < "$work/no-display.err")" -eq 1 ] || fail "more than one line: $(cat "$work/no-display.err")"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
