@@ -1,9 +1,9 @@
 #!/bin/sh
-# Installs what is needed, builds Pictolock and starts it.
+# Installs what is needed, builds Pictolock and starts it in its window (arguments go to the game).
 set -eu
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh xdg-utils
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset release
-cmake --build --preset release -j "$jobs" --target pictolock-demo
-exec build/release/pictolock-demo "$@"
+cmake --build --preset release -j "$jobs" --target pictolock
+exec build/release/desktop/pictolock "$@"
