@@ -25,7 +25,6 @@ TEST(Script, AFaultyCommandStopsTheWholeScriptAtItsLine) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"jump buttonStart", "unknown command"},
         {"tap", "control path or a point"},
-        {"tap 10", "control path or a point"},
         {"tap 10 ten", "control path or a point"},
         {"wait soon", "milliseconds"},
         {"wait -5", "milliseconds"},

@@ -1,0 +1,486 @@
+// The desktop loop: SDL events become taps and keys, the game ticks while something moves, frames are drawn
+// only when they change, and a script can play the same loop on a virtual clock.
+#include "desktop/desktop_app.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/game.h"
+#include "desktop/ad_providers.h"
+#include "desktop/analytics_log.h"
+#include "desktop/asset_loader.h"
+#include "desktop/loop_clock.h"
+#include "desktop/loop_queue.h"
+#include "desktop/mixer_sound.h"
+#include "desktop/save_store.h"
+#include "desktop/script.h"
+#include "desktop/system_browser.h"
+
+namespace pictolock::desktop {
+
+namespace {
+
+constexpr double scriptFramesPerSecond = 60.0;
+
+class WindowExit final : public AppExit {
+public:
+    void exitApplication() override { requested = true; }
+    bool requested = false;
+};
+
+std::optional<std::string> readText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class App {
+public:
+    App(const AppConfig& config, const Layout& layout, SDL_Window* window, SDL_Renderer* sdlRenderer,
+        bool scripted)
+        : config_(config),
+          layout_(layout),
+          window_(window),
+          clock_(scripted ? std::unique_ptr<LoopClock>(std::make_unique<VirtualLoopClock>())
+                          : std::make_unique<SteadyLoopClock>()),
+          timers_(*clock_),
+          assets_(config.assetDir),
+          loader_(assets_, queue_),
+          sound_(assets_),
+          store_(config.dataDir),
+          renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts) {
+        if (config.houseAds) {
+            auto house = std::make_unique<HouseAds>(queue_, timers_, assets_);
+            houseAds_ = house.get();
+            ads_ = std::move(house);
+        } else {
+            ads_ = std::make_unique<NoAds>(queue_);
+        }
+        if (config.analytics)
+            analytics_ = std::make_unique<AnalyticsLog>(config.dataDir / "analytics.jsonl");
+        else
+            analytics_ = std::make_unique<NoAnalytics>();
+        game_ = std::make_unique<Game>(PlatformServices{.stage = stage_,
+                                                        .loading = loader_,
+                                                        .sound = sound_,
+                                                        .timers = timers_,
+                                                        .store = store_,
+                                                        .browser = browser_,
+                                                        .appExit = exit_,
+                                                        .ads = *ads_,
+                                                        .analytics = *analytics_},
+                                       config.settings);
+        wakeEvent_ = SDL_RegisterEvents(1);
+        queue_.setWakeUp([type = wakeEvent_] {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        });
+        updateOutputSize();
+    }
+
+    ~App() {
+        // Workers write into the asset store and the queue; let them finish before anything goes.
+        queue_.setWakeUp(nullptr);
+        queue_.waitForJobs();
+    }
+
+    int play();
+    int runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName);
+
+private:
+    // Input, the same for the window and for scripts.
+    void handleEvent(const SDL_Event& e);
+    void tapAt(int x, int y);
+    void pressKey(SDL_Keycode key);
+    bool tapIfShown(const std::string& path);
+    void toggleFullscreen();
+
+    // Ticking and drawing.
+    bool wantsTicks() const;
+    void tick();
+    std::string frameSignature() const;
+    void drawIfChanged(bool force);
+    void updateOutputSize();
+    FrontEndLayer layer() const;
+    const LevelSpec* levelOnScreen() const { return catalogue_.levelByLabel(stage_.screen()); }
+
+    // Scripted play.
+    void scriptFrame();
+    std::string runCommand(const ScriptCommand& c);
+
+    const AppConfig& config_;
+    const Layout& layout_;
+    SDL_Window* window_;
+    LevelCatalogue catalogue_;
+    std::unique_ptr<LoopClock> clock_;
+    LoopTimers timers_;
+    LoopQueue queue_;
+    AssetStore assets_;
+    Stage stage_;
+    AssetLoader loader_;
+    MixerSound sound_;
+    FileStore store_;
+    SystemBrowser browser_;
+    WindowExit exit_;
+    std::unique_ptr<AdService> ads_;
+    HouseAds* houseAds_ = nullptr;
+    std::unique_ptr<AnalyticsService> analytics_;
+    std::unique_ptr<Game> game_;
+    Renderer renderer_;
+    Uint32 wakeEvent_ = 0;
+
+    // Transient front-end state: the keyboard's chosen wheel and the loop's bookkeeping.
+    int focusedWheel_ = 0;
+    std::string focusScreen_;
+    int ticksWanted_ = 2;
+    std::string lastDrawn_;
+    long long scriptFrames_ = 0;
+};
+
+FrontEndLayer App::layer() const {
+    return {.focusedWheel = focusScreen_ == stage_.screen() ? focusedWheel_ : 0,
+            .houseAdShown = houseAds_ && houseAds_->onScreen()};
+}
+
+void App::updateOutputSize() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h) == 0 && w > 0 && h > 0)
+        renderer_.setOutputSize(w, h);
+}
+
+bool App::tapIfShown(const std::string& path) {
+    if (!stage_.find(path) || !stage_.isShown(path)) return false;
+    return stage_.tap(path);
+}
+
+void App::tapAt(int x, int y) {
+    ticksWanted_ = std::max(ticksWanted_, 2);
+    if (houseAds_ && houseAds_->onScreen()) {
+        // The advertisement covers the game and takes every tap; only its close button does anything.
+        if (const LayoutEntry* close = layout_.frontEnd("houseAd/close"); close && close->box.contains(x, y))
+            houseAds_->close();
+        return;
+    }
+    const std::string path = buttonAt(drawList(stage_, layout_, catalogue_), x, y);
+    if (path.empty()) return;
+    stage_.tap(path);
+}
+
+void App::pressKey(SDL_Keycode key) {
+    ticksWanted_ = std::max(ticksWanted_, 2);
+    if (key == SDLK_F11) return toggleFullscreen();
+    if (houseAds_ && houseAds_->onScreen()) {
+        if (key == SDLK_ESCAPE) houseAds_->close();
+        return;
+    }
+    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if (key == SDLK_ESCAPE) {
+        if (stage_.isShown("infoPage"))
+            tapIfShown("infoPage/buttonGoToMenu");
+        else
+            tapIfShown("buttonMenu");
+        return;
+    }
+    if (stage_.isShown("infoPage")) return;  // the overlay takes no other keys
+    if (stage_.screen() == "Menu") {
+        if (key == SDLK_LEFT)
+            tapIfShown("arrowLeftLevel");
+        else if (key == SDLK_RIGHT)
+            tapIfShown("arrowRightLevel");
+        else if (enter)
+            tapIfShown("buttonStart");
+        return;
+    }
+    const LevelSpec* level = levelOnScreen();
+    if (!level) return;
+    if (focusScreen_ != stage_.screen()) {
+        focusScreen_ = stage_.screen();
+        focusedWheel_ = 0;
+    }
+    const int wheels = level->wheelCount;
+    const std::string picture(level->pictureKey);
+    const auto wheelSuffix = [&] { return wheels == 1 ? std::string() : std::to_string(focusedWheel_); };
+    if (key == SDLK_LEFT || key == SDLK_RIGHT) {
+        const int step = key == SDLK_LEFT ? -1 : 1;
+        focusedWheel_ = focusedWheel_ == 0 ? 1 : std::clamp(focusedWheel_ + step, 1, wheels);
+    } else if (key == SDLK_UP || key == SDLK_DOWN) {
+        if (focusedWheel_ == 0) focusedWheel_ = 1;
+        tapIfShown(picture + (key == SDLK_UP ? "/buttonNumber" : "/buttonNumberPrevious") + wheelSuffix());
+    } else if (enter) {
+        tapIfShown(picture + "/buttonSend");
+    } else if (key == SDLK_h) {
+        tapIfShown("buttonHint");
+    }
+}
+
+void App::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void App::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: exit_.requested = true; break;
+        case SDL_MOUSEBUTTONDOWN: {
+            // Touches also come as synthesised mouse events; the finger event is the one that counts.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            int ww = 0, wh = 0, pw = 0, ph = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+            if (ww <= 0 || wh <= 0) break;
+            if (const auto p = renderer_.toDesign(e.button.x * double(pw) / ww, e.button.y * double(ph) / wh))
+                tapAt(p->x, p->y);
+            break;
+        }
+        case SDL_FINGERDOWN: {
+            int pw = 0, ph = 0;
+            SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+            if (const auto p = renderer_.toDesign(e.tfinger.x * pw, e.tfinger.y * ph)) tapAt(p->x, p->y);
+            break;
+        }
+        case SDL_KEYDOWN: pressKey(e.key.keysym.sym); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+                updateOutputSize();
+                lastDrawn_.clear();
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            updateOutputSize();
+            lastDrawn_.clear();
+            break;
+        default: break;
+    }
+}
+
+bool App::wantsTicks() const {
+    if (ticksWanted_ > 0 || timers_.pending() || queue_.jobsInFlight() > 0) return true;
+    for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
+        if (item.control->playing()) return true;
+    }
+    return false;
+}
+
+void App::tick() {
+    const std::string before = stage_.screen();
+    stage_.tick();
+    if (ticksWanted_ > 0) --ticksWanted_;
+    if (stage_.screen() != before) ticksWanted_ = std::max(ticksWanted_, 2);  // the new screen's refresh
+}
+
+std::string App::frameSignature() const {
+    std::ostringstream s;
+    s << stage_.screen() << '\n';
+    for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
+        const Control& c = *item.control;
+        s << c.path() << '|' << item.place.artForFrame(c.currentFrame(), c.frameCount()) << '|' << c.text()
+          << '|' << c.scaleX();
+        if (item.place.entry->animate != Animate::None) s << '|' << c.playing() << c.currentFrame();
+        s << '\n';
+    }
+    const FrontEndLayer l = layer();
+    s << l.focusedWheel << l.houseAdShown;
+    return s.str();
+}
+
+void App::drawIfChanged(bool force) {
+    std::string signature = frameSignature();
+    if (!force && signature == lastDrawn_) return;
+    renderer_.draw(stage_, layer());
+    SDL_RenderPresent(SDL_GetRenderer(window_));
+    lastDrawn_ = std::move(signature);
+}
+
+int App::play() {
+    game_->launch();
+    loader_.start();
+    double refresh = 60.0;
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &mode) == 0 &&
+        mode.refresh_rate > 0)
+        refresh = mode.refresh_rate;
+    const double frameMs = 1000.0 / refresh;
+    double nextTick = static_cast<double>(clock_->now().count());
+    drawIfChanged(true);
+    while (!exit_.requested) {
+        SDL_Event e;
+        int got = 0;
+        if (wantsTicks()) {
+            const double wait = nextTick - static_cast<double>(clock_->now().count());
+            got = SDL_WaitEventTimeout(&e, std::max(0, static_cast<int>(std::ceil(wait))));
+        } else {
+            got = SDL_WaitEvent(&e);  // still: sleep until the player or a worker does something
+            nextTick = static_cast<double>(clock_->now().count());
+        }
+        while (got) {
+            handleEvent(e);
+            got = SDL_PollEvent(&e);
+        }
+        if (queue_.runPosted()) ticksWanted_ = std::max(ticksWanted_, 2);
+        if (timers_.fireDue()) ticksWanted_ = std::max(ticksWanted_, 2);
+        const double now = static_cast<double>(clock_->now().count());
+        if (wantsTicks() && now >= nextTick) {
+            tick();
+            nextTick =
+                std::max(nextTick + frameMs, now - frameMs);  // a long stall skips frames, never bursts
+        }
+        drawIfChanged(false);
+    }
+    return 0;
+}
+
+void App::scriptFrame() {
+    ++scriptFrames_;
+    static_cast<VirtualLoopClock&>(*clock_).advanceTo(
+        Millis{static_cast<long long>(std::llround(scriptFrames_ * 1000.0 / scriptFramesPerSecond))});
+    queue_.waitForJobs();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) exit_.requested = true;
+    }
+    queue_.runPosted();
+    timers_.fireDue();
+    tick();
+}
+
+std::string App::runCommand(const ScriptCommand& c) {
+    const auto number = [&](size_t i) { return std::stoll(c.args[i]); };
+    if (c.verb == "frames") {
+        for (long long i = 0; i < number(0) && !exit_.requested; ++i) scriptFrame();
+    } else if (c.verb == "wait") {
+        const Millis until = clock_->now() + Millis{number(0)};
+        while (clock_->now() < until && !exit_.requested) scriptFrame();
+    } else if (c.verb == "tap" && c.args.size() == 2) {
+        tapAt(static_cast<int>(number(0)), static_cast<int>(number(1)));
+    } else if (c.verb == "tap") {
+        const std::string& path = c.args[0];
+        if (!stage_.find(path)) return "there is no control " + path + " on " + stage_.screen();
+        if (!stage_.isShown(path)) return path + " is not shown";
+        const auto place = layout_.place(catalogue_, stage_.screen(), path);
+        if (!place) return path + " has no place in the layout";
+        const Box& b = place->entry->box;
+        tapAt(b.x + b.width / 2, b.y + b.height / 2);
+    } else if (c.verb == "key") {
+        const SDL_Keycode key = SDL_GetKeyFromName(c.args[0].c_str());
+        if (key == SDLK_UNKNOWN) return "unknown key \"" + c.args[0] + "\"";
+        pressKey(key);
+    } else if (c.verb == "shot") {
+        if (!renderer_.saveShot(stage_, layer(), c.args[0])) return "cannot save " + c.args[0];
+    } else if (c.verb == "expect") {
+        const std::string& what = c.args[0];
+        if (what == "screen" && stage_.screen() != c.args[1])
+            return "the screen is " + stage_.screen() + ", not " + c.args[1];
+        if (what == "text") {
+            const Control* control = stage_.find(c.args[1]);
+            const std::string wanted = joinedArgs(c, 2);
+            if (!control) return "there is no control " + c.args[1];
+            if (control->text() != wanted)
+                return c.args[1] + " reads \"" + control->text() + "\", not \"" + wanted + "\"";
+        }
+        if (what == "shown" && !(stage_.find(c.args[1]) && stage_.isShown(c.args[1])))
+            return c.args[1] + " is not shown";
+        if (what == "hidden" && stage_.find(c.args[1]) && stage_.isShown(c.args[1]))
+            return c.args[1] + " is shown";
+    } else if (c.verb == "quit") {
+        exit_.requested = true;
+    }
+    return {};
+}
+
+int App::runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName) {
+    game_->launch();
+    loader_.start();
+    for (const ScriptCommand& c : commands) {
+        if (exit_.requested) break;
+        if (const std::string fault = runCommand(c); !fault.empty()) {
+            std::cerr << scriptName << ":" << c.line << ": " << fault << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runDesktopGame(const AppConfig& config) {
+    const auto layoutText = readText(config.assetDir / "layout.txt");
+    if (!layoutText) {
+        std::cerr << "pictolock: cannot read " << (config.assetDir / "layout.txt").string() << '\n';
+        return 1;
+    }
+    const LayoutParse parse = Layout::parse(*layoutText);
+    if (parse.error) {
+        std::cerr << "pictolock: " << (config.assetDir / "layout.txt").string() << ":" << parse.error->line
+                  << ": " << parse.error->message << '\n';
+        return 1;
+    }
+    std::vector<ScriptCommand> commands;
+    if (config.script) {
+        const auto text = readText(*config.script);
+        if (!text) {
+            std::cerr << "pictolock: cannot read the script " << config.script->string() << '\n';
+            return 1;
+        }
+        auto script = parseScript(*text);
+        if (const auto* error = std::get_if<ScriptError>(&script)) {
+            std::cerr << config.script->string() << ":" << error->line << ": " << error->reason << '\n';
+            return 1;
+        }
+        commands = std::get<std::vector<ScriptCommand>>(std::move(script));
+    }
+
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << "pictolock: no display to open a window on (" << SDL_GetError() << ")\n";
+        return 1;
+    }
+    const bool scripted = config.script.has_value();
+    auto [width, height] = config.window.value_or(std::pair{450, 800});
+    if (!config.window && !scripted) {
+        // Nine tenths of the display's height, in the game's portrait shape.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+            height = std::max(480, usable.h * 9 / 10);
+            width = height * designWidth / designHeight;
+        }
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (scripted) flags |= SDL_WINDOW_HIDDEN;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window =
+        SDL_CreateWindow("Pictolock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window) {
+        std::cerr << "pictolock: no display to open a window on (" << SDL_GetError() << ")\n";
+        SDL_Quit();
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(window, 180, 320);
+    SDL_Renderer* renderer = scripted ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::cerr << "pictolock: cannot draw in the window (" << SDL_GetError() << ")\n";
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    int status = 0;
+    {
+        App app(config, *parse.layout, window, renderer, scripted);
+        status = scripted ? app.runScript(commands, config.script->string()) : app.play();
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace pictolock::desktop
