@@ -1,0 +1,62 @@
+// Usage analytics on the player's own disk: one JSON line per report, written off the loop's thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/analytics_service.h"
+
+namespace pictolock::desktop {
+
+// The system clock's time now in UTC, as "2026-12-23T10:00:00Z".
+std::string utcNowIso8601();
+
+class AnalyticsLog : public AnalyticsService {
+public:
+    explicit AnalyticsLog(std::filesystem::path file, std::function<std::string()> utcNow = utcNowIso8601);
+    ~AnalyticsLog() override;  // writes what is queued, then stops the writer
+
+    AnalyticsLog(const AnalyticsLog&) = delete;
+    AnalyticsLog& operator=(const AnalyticsLog&) = delete;
+
+    void createTracker(std::string_view trackingId) override;
+    // Each queues one line and returns at once; the writer thread appends the lines in the order given. A
+    // line that cannot be written is dropped without a word.
+    void trackScreenView(std::string_view screenName) override;
+    void trackEvent(std::string_view category, std::string_view action, std::string_view label) override;
+
+    // Blocks until every line queued so far has been written (or dropped).
+    void drain();
+
+private:
+    void queue(std::string line);
+    void writeLines();
+
+    std::filesystem::path file_;
+    std::function<std::string()> utcNow_;
+    std::string trackingId_;  // set and read on the caller's thread only
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> queued_;
+    std::uint64_t linesQueued_ = 0;
+    std::uint64_t linesDone_ = 0;
+    bool stopping_ = false;
+    std::thread writer_;  // last, so it starts after everything it uses
+};
+
+// For a player who turned analytics off: reports go nowhere.
+class NoAnalytics : public AnalyticsService {
+public:
+    void createTracker(std::string_view) override {}
+    void trackScreenView(std::string_view) override {}
+    void trackEvent(std::string_view, std::string_view, std::string_view) override {}
+};
+
+}  // namespace pictolock::desktop

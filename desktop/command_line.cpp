@@ -1,0 +1,97 @@
+// Parsing the command line into Options, with a one-line complaint for anything the game cannot use.
+#include "desktop/command_line.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace pictolock::desktop {
+namespace {
+
+constexpr const char* usage =
+    "Usage: pictolock [FLAG]...\n"
+    "Pictolock: 33 pictures, each hiding the code that opens its lock.\n"
+    "\n"
+    "  --help             show this text and quit\n"
+    "  --version          show the version and quit\n"
+    "  --data-dir DIR     keep the saved progress and the analytics log in DIR\n"
+    "  --settings FILE    read the settings from FILE, which must exist\n"
+    "  --ads house|none   show the game's own ads (house, the default) or none\n"
+    "  --no-analytics     keep no analytics log, whatever the settings say\n"
+    "  --fullscreen       fill the screen\n"
+    "  --window WxH       open a window W by H pixels, e.g. 540x960 (100 to 10000 each)\n"
+    "  --script FILE      play the steps in FILE instead of taking input, then quit\n";
+
+// One size in pixels: digits only, within the bounds.
+std::optional<int> pixels(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 100 || value > 10000) return {};
+    return value;
+}
+
+std::optional<std::pair<int, int>> windowSize(std::string_view text) {
+    const std::size_t by = text.find('x');
+    if (by == std::string_view::npos) return {};
+    const std::optional<int> width = pixels(text.substr(0, by));
+    const std::optional<int> height = pixels(text.substr(by + 1));
+    if (!width || !height) return {};
+    return std::pair{*width, *height};
+}
+
+CommandLineExit complaint(const std::string& problem) {
+    return {2, "pictolock: " + problem + "; try --help\n"};
+}
+
+}  // namespace
+
+std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const std::size_t equals = argument.find('=');
+        const std::string flag(argument.substr(0, equals));
+        const bool isSwitch =
+            flag == "--help" || flag == "--version" || flag == "--no-analytics" || flag == "--fullscreen";
+        const bool takesValue = flag == "--data-dir" || flag == "--settings" || flag == "--ads" ||
+                                flag == "--window" || flag == "--script";
+        if (!isSwitch && !takesValue) {
+            return complaint(flag.starts_with("-") ? "unknown flag '" + flag + "'"
+                                                   : "unexpected argument '" + std::string(argument) + "'");
+        }
+
+        if (isSwitch) {
+            if (equals != std::string_view::npos) return complaint(flag + " takes no value");
+            if (flag == "--help") return CommandLineExit{0, usage};
+            if (flag == "--version") return CommandLineExit{0, "pictolock " PICTOLOCK_VERSION "\n"};
+            if (flag == "--fullscreen") options.fullscreen = true;
+            if (flag == "--no-analytics") options.noAnalytics = true;
+            continue;
+        }
+
+        std::string value;
+        if (equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        }
+        if (value.empty()) return complaint(flag + " needs a value");
+        if (flag == "--data-dir") {
+            options.dataDir = value;
+        } else if (flag == "--settings") {
+            options.settingsFile = value;
+        } else if (flag == "--script") {
+            options.script = value;
+        } else if (flag == "--ads") {
+            if (value != "house" && value != "none")
+                return complaint("--ads takes house or none, not '" + value + "'");
+            options.ads = value;
+        } else if (const auto size = windowSize(value)) {
+            options.window = size;
+        } else {
+            return complaint("--window takes WxH, each 100 to 10000 (e.g. 540x960), not '" + value + "'");
+        }
+    }
+    return options;
+}
+
+}  // namespace pictolock::desktop

@@ -1,0 +1,38 @@
+// The player's settings file (TOML) with the analytics switch, and where the player's files live.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include "app/settings.h"
+
+namespace pictolock::desktop {
+
+struct DesktopSettings {
+    Settings game = defaultSettings();
+    bool analytics = true;
+};
+
+struct SettingsError {
+    std::string file;
+    int line = 0;  // 0 when the problem has no place in the file
+    std::string problem;
+
+    // "FILE:LINE: PROBLEM", or "FILE: PROBLEM" when there is no line.
+    std::string message() const;
+};
+
+// Reads the settings file; keys it does not set keep their defaults. A file that is malformed, has an unknown
+// key, a value of the wrong type or a web address that is not http(s) is refused whole, naming its first
+// problem. A missing file gives the defaults unless `mustExist` (the player named it).
+std::variant<DesktopSettings, SettingsError> readSettingsFile(const std::filesystem::path& file,
+                                                              bool mustExist);
+
+// $XDG_CONFIG_HOME/pictolock/settings.toml, else ~/.config/pictolock/settings.toml.
+std::filesystem::path defaultSettingsFile();
+
+// Where the saved progress and the analytics log go: $XDG_DATA_HOME/pictolock, else ~/.local/share/pictolock.
+std::filesystem::path defaultDataDir();
+
+}  // namespace pictolock::desktop

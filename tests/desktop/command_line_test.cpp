@@ -1,0 +1,100 @@
+// The command line: every flag in both forms, and a one-line complaint for each thing the game cannot use.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "desktop/command_line.h"
+
+namespace pictolock::desktop {
+namespace {
+
+std::variant<Options, CommandLineExit> parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "pictolock");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return parseCommandLine(static_cast<int>(arguments.size()), argv.data());
+}
+
+auto fields(const Options& o) {
+    return std::tie(o.dataDir, o.settingsFile, o.script, o.ads, o.noAnalytics, o.fullscreen, o.window);
+}
+
+TEST(CommandLine, FlagsInEitherFormSetTheirOptions) {
+    struct Case {
+        std::vector<std::string> arguments;
+        Options expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"--data-dir", "/tmp/saves", "--settings=my settings.toml", "--script", "play.txt"},
+         {.dataDir = "/tmp/saves", .settingsFile = "my settings.toml", .script = "play.txt"}},
+        {{"--ads=none", "--no-analytics", "--fullscreen"},
+         {.ads = "none", .noAnalytics = true, .fullscreen = true}},
+        {{"--ads", "none", "--ads", "house"}, {.ads = "house"}},
+        {{"--window", "540x960"}, {.window = std::pair{540, 960}}},
+        {{"--window=100x10000"}, {.window = std::pair{100, 10000}}},
+        {{"--data-dir=a=b"}, {.dataDir = "a=b"}},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<CommandLineExit>(parsed).text;
+        EXPECT_TRUE(fields(std::get<Options>(parsed)) == fields(c.expected))
+            << testing::PrintToString(c.arguments);
+    }
+}
+
+TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheBuild) {
+    const auto help = parse({"--fullscreen", "--help", "--bogus"});
+    ASSERT_TRUE(std::holds_alternative<CommandLineExit>(help));
+    const CommandLineExit& helpExit = std::get<CommandLineExit>(help);
+    EXPECT_EQ(helpExit.status, 0);
+    for (const char* flag : {"--help", "--version", "--data-dir DIR", "--settings FILE", "--ads house|none",
+                             "--no-analytics", "--fullscreen", "--window WxH", "--script FILE"}) {
+        EXPECT_NE(helpExit.text.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
+    }
+
+    const auto version = parse({"--version"});
+    ASSERT_TRUE(std::holds_alternative<CommandLineExit>(version));
+    EXPECT_EQ(std::get<CommandLineExit>(version).status, 0);
+    EXPECT_EQ(std::get<CommandLineExit>(version).text, "pictolock " PICTOLOCK_VERSION "\n");
+}
+
+TEST(CommandLine, AnythingElseIsOneLineNamingTheProblem) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{"--colour"}, "unknown flag '--colour'"},
+        {{"-h"}, "unknown flag '-h'"},
+        {{"level7"}, "unexpected argument 'level7'"},
+        {{"--data-dir"}, "--data-dir needs a value"},
+        {{"--settings="}, "--settings needs a value"},
+        {{"--fullscreen", "--script"}, "--script needs a value"},
+        {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"--help=please"}, "--help takes no value"},
+        {{"--ads", "popups"}, "--ads takes house or none, not 'popups'"},
+        {{"--window", "540"}, "--window takes WxH"},
+        {{"--window=99x960"}, "--window takes WxH"},
+        {{"--window=540x10001"}, "--window takes WxH"},
+        {{"--window", "540x960x2"}, "--window takes WxH"},
+        {{"--window", "+540x960"}, "--window takes WxH"},
+        {{"--window", "540 x960"}, "--window takes WxH"},
+        {{"--window", "99999999999x960"}, "--window takes WxH"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<CommandLineExit>(parsed)) << testing::PrintToString(c.arguments);
+        const CommandLineExit& exit = std::get<CommandLineExit>(parsed);
+        EXPECT_EQ(exit.status, 2);
+        EXPECT_TRUE(exit.text.starts_with("pictolock: " + c.problem)) << exit.text;
+        EXPECT_TRUE(exit.text.ends_with("; try --help\n")) << exit.text;
+        EXPECT_EQ(exit.text.find('\n'), exit.text.size() - 1) << exit.text;
+    }
+}
+
+}  // namespace
+}  // namespace pictolock::desktop

@@ -1,0 +1,143 @@
+// The settings file: what it may set, what it leaves at the defaults, and the file and line of each refusal.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "desktop/settings_file.h"
+
+namespace pictolock::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "pictolock-settings-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        folder = name;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path write(const std::string& text) {
+        const fs::path file = folder / "settings.toml";
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(SettingsFileTest, AFileSetsWhatItNamesAndTheRestKeepTheirDefaults) {
+    const fs::path file = write(
+        "# Our test build's settings\n"
+        "trackingId = \"PL-test-7\"\n"
+        "moreGamesUrl = \"HTTPS://games.example/more?from=pictolock\"\n"
+        "analytics = false\n");
+    const auto read = readSettingsFile(file, true);
+    ASSERT_TRUE(std::holds_alternative<DesktopSettings>(read)) << std::get<SettingsError>(read).message();
+    const DesktopSettings& settings = std::get<DesktopSettings>(read);
+    EXPECT_EQ(settings.game.trackingId, "PL-test-7");
+    EXPECT_EQ(settings.game.moreGamesUrl, "HTTPS://games.example/more?from=pictolock");
+    EXPECT_FALSE(settings.analytics);
+    const Settings defaults = defaultSettings();
+    EXPECT_EQ(settings.game.adUnitId, defaults.adUnitId);
+    EXPECT_EQ(settings.game.fullEditionUrl, defaults.fullEditionUrl);
+    EXPECT_EQ(settings.game.vkontaktePageUrl, defaults.vkontaktePageUrl);
+}
+
+TEST_F(SettingsFileTest, AMissingFileGivesTheDefaultsUnlessThePlayerNamedIt) {
+    const fs::path missing = folder / "none.toml";
+    const auto quiet = readSettingsFile(missing, false);
+    ASSERT_TRUE(std::holds_alternative<DesktopSettings>(quiet));
+    EXPECT_EQ(std::get<DesktopSettings>(quiet).game.trackingId, defaultSettings().trackingId);
+    EXPECT_TRUE(std::get<DesktopSettings>(quiet).analytics);
+
+    // A folder where the file should be cannot be read either, named or not.
+    const std::pair<fs::path, bool> unreadable[] = {{missing, true}, {folder, true}, {folder, false}};
+    for (const auto& [file, mustExist] : unreadable) {
+        const auto read = readSettingsFile(file, mustExist);
+        ASSERT_TRUE(std::holds_alternative<SettingsError>(read)) << file;
+        EXPECT_EQ(std::get<SettingsError>(read).line, 0);
+        EXPECT_EQ(std::get<SettingsError>(read).message(), file.string() + ": cannot be read");
+    }
+}
+
+TEST_F(SettingsFileTest, AFileWithAProblemIsRefusedWholeAtItsFirstProblem) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* problem;  // the start of it
+    };
+    const Case cases[] = {
+        {"adUnitId = \"a\"\n# next line is broken\ntrackingId = \n", 3, "not valid TOML"},
+        {"trackingId = \"PL-2\"\ncolour = \"red\"\n", 2, "unknown key 'colour'"},
+        {"[links]\nmoreGamesUrl = \"https://a.example\"\n", 1, "unknown key 'links'"},
+        {"trackingId = \"a\"\ntrackingId = \"b\"\n", 2, "not valid TOML"},
+        {"\nanalytics = \"no\"\n", 2, "'analytics' must be true or false"},
+        {"adUnitId = 42\n", 1, "'adUnitId' must be a string"},
+        {"fullEditionUrl = [\"https://a.example\"]\n", 1, "'fullEditionUrl' must be a string"},
+        {"moreGamesUrl = \"ftp://files.example/game\"\n", 1, "'moreGamesUrl' must be a web address"},
+        {"twitterPageUrl = \"javascript:alert(1)\"\n", 1, "'twitterPageUrl' must be a web address"},
+        {"facebookPageUrl = \"https://a.example/x y\"\n", 1, "'facebookPageUrl' must be a web address"},
+        {"vkontaktePageUrl = \"https://\"\n", 1, "'vkontaktePageUrl' must be a web address"},
+        // Keys are checked in file order, not name order: 'zeta' comes first here.
+        {"zeta = true\nadUnitId = 5\n", 1, "unknown key 'zeta'"},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = write(c.text);
+        const auto read = readSettingsFile(file, false);
+        ASSERT_TRUE(std::holds_alternative<SettingsError>(read)) << c.text;
+        const SettingsError& error = std::get<SettingsError>(read);
+        EXPECT_EQ(error.file, file.string());
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_TRUE(error.problem.starts_with(c.problem)) << c.text << " gave " << error.problem;
+        EXPECT_EQ(error.message(), file.string() + ":" + std::to_string(c.line) + ": " + error.problem);
+    }
+}
+
+// Sets an environment variable for one scope and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(SettingsFileLocation, XdgFoldersWhenAbsoluteElseTheHomeFolder) {
+    struct Case {
+        const char* config;
+        const char* data;
+        fs::path settingsFile;
+        fs::path dataDir;
+    };
+    const Case cases[] = {
+        {"/x/config", "/x/data", "/x/config/pictolock/settings.toml", "/x/data/pictolock"},
+        {nullptr, nullptr, "/home/player/.config/pictolock/settings.toml",
+         "/home/player/.local/share/pictolock"},
+        {"relative/config", "", "/home/player/.config/pictolock/settings.toml",
+         "/home/player/.local/share/pictolock"},
+    };
+    const ScopedEnv home("HOME", "/home/player");
+    for (const Case& c : cases) {
+        const ScopedEnv config("XDG_CONFIG_HOME", c.config);
+        const ScopedEnv data("XDG_DATA_HOME", c.data);
+        EXPECT_EQ(defaultSettingsFile(), c.settingsFile);
+        EXPECT_EQ(defaultDataDir(), c.dataDir);
+    }
+}
+
+}  // namespace
+}  // namespace pictolock::desktop
