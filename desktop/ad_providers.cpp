@@ -1,0 +1,57 @@
+// Answering interstitial requests on the loop: at once with a failure, or with our promotion after it loads.
+#include "desktop/ad_providers.h"
+
+namespace pictolock::desktop {
+
+void LoopAdService::postFailure() {
+    queue_.post([this] {
+        if (failed_) failed_();
+    });
+}
+
+void LoopAdService::postPresented() {
+    queue_.post([this] {
+        if (presented_) presented_();
+    });
+}
+
+void NoAds::requestInterstitial(std::string_view, bool) {
+    postFailure();
+}
+
+void HouseAds::requestInterstitial(std::string_view, bool showWhenLoaded) {
+    if (busy_) {
+        postFailure();
+        return;
+    }
+    busy_ = true;
+    queue_.runOffLoop([this, &assets = assets_, showWhenLoaded] {
+        const bool haveArt = assets.bytes(artAsset).has_value();
+        return std::function<void()>(
+            [this, haveArt, showWhenLoaded] { artArrived(haveArt, showWhenLoaded); });
+    });
+}
+
+void HouseAds::artArrived(bool haveArt, bool showWhenLoaded) {
+    if (!haveArt) {
+        busy_ = false;
+        postFailure();
+        return;
+    }
+    timers_.fireOnceAfter(presentDelay, [this, showWhenLoaded] {
+        if (!showWhenLoaded) {
+            busy_ = false;
+            return;
+        }
+        onScreen_ = true;
+        postPresented();
+    });
+}
+
+void HouseAds::close() {
+    if (!onScreen_) return;
+    onScreen_ = false;
+    busy_ = false;
+}
+
+}  // namespace pictolock::desktop

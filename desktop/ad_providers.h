@@ -1,0 +1,73 @@
+// The two interstitial providers of the desktop game: our own full-edition promotion, and none at all.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "desktop/asset_store.h"
+#include "desktop/loop_clock.h"
+#include "desktop/loop_queue.h"
+#include "platform/ad_service.h"
+
+namespace pictolock::desktop {
+
+// What both providers share: the game's two handlers, reached only through work posted to the loop, so the
+// tap that asked for an interstitial has been handled by the time its answer comes.
+class LoopAdService : public AdService {
+public:
+    explicit LoopAdService(LoopQueue& queue) : queue_(queue) {}
+
+    void onFailedReceiveAd(std::function<void()> handler) override { failed_ = std::move(handler); }
+    void onScreenPresented(std::function<void()> handler) override { presented_ = std::move(handler); }
+
+protected:
+    // Each event goes to the handler set when it runs on the loop.
+    void postFailure();
+    void postPresented();
+
+    LoopQueue& queue_;
+
+private:
+    std::function<void()> failed_;
+    std::function<void()> presented_;
+};
+
+// A device without a connection: every request fails.
+class NoAds final : public LoopAdService {
+public:
+    using LoopAdService::LoopAdService;
+
+    void startAds(std::string_view) override {}
+    void requestInterstitial(std::string_view adUnitId, bool showWhenLoaded) override;
+};
+
+// Our full-edition promotion as the interstitial: its art is fetched off the loop, and a short moment after
+// it is back the ad goes on screen until the player closes it. One interstitial at a time: a request while
+// one is loading or on screen fails. The queue and the timers outlive the provider's pending work.
+class HouseAds final : public LoopAdService {
+public:
+    static constexpr Millis presentDelay{300};
+    static constexpr std::string_view artAsset = "ui/house-ad.svg";
+
+    HouseAds(LoopQueue& queue, LoopTimers& timers, AssetStore& assets)
+        : LoopAdService(queue), timers_(timers), assets_(assets) {}
+
+    void startAds(std::string_view adUnitId) override { adUnitId_ = adUnitId; }
+    void requestInterstitial(std::string_view adUnitId, bool showWhenLoaded) override;
+
+    bool onScreen() const { return onScreen_; }
+    // The player tapped the ad's close button or pressed Escape; the game is not told.
+    void close();
+
+private:
+    void artArrived(bool haveArt, bool showWhenLoaded);
+
+    LoopTimers& timers_;
+    AssetStore& assets_;
+    std::string adUnitId_;
+    bool busy_ = false;  // an interstitial is loading or on screen
+    bool onScreen_ = false;
+};
+
+}  // namespace pictolock::desktop

@@ -1,0 +1,95 @@
+// Listing the asset folder and reading it chunk by chunk off the loop.
+#include "desktop/asset_loader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace pictolock::desktop {
+namespace {
+
+struct AssetFile {
+    std::string relativePath;  // "ui/button-menu.svg"
+    std::uint64_t size;
+};
+
+// Every regular file under `dir`, sorted by path; an unreadable folder or entry is passed over.
+std::vector<AssetFile> listAssets(const std::filesystem::path& dir) {
+    std::vector<AssetFile> files;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryEc;
+        if (!it->is_regular_file(entryEc)) continue;
+        const std::uint64_t size = it->file_size(entryEc);
+        files.push_back({it->path().lexically_relative(dir).generic_string(), entryEc ? 0 : size});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const AssetFile& a, const AssetFile& b) { return a.relativePath < b.relativePath; });
+    return files;
+}
+
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Reads a whole file a chunk at a time, telling `onChunk` how many bytes have come so far. Nothing when the
+// file cannot be opened or a read fails.
+template <typename OnChunk>
+std::optional<std::string> readInChunks(const std::filesystem::path& path, OnChunk onChunk) {
+    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return std::nullopt;
+    std::string bytes;
+    for (;;) {
+        const std::size_t before = bytes.size();
+        bytes.resize(before + AssetLoader::chunkBytes);
+        const std::size_t got = std::fread(bytes.data() + before, 1, AssetLoader::chunkBytes, file.get());
+        bytes.resize(before + got);
+        if (std::ferror(file.get())) return std::nullopt;
+        if (got > 0) onChunk(bytes.size());
+        if (got < AssetLoader::chunkBytes) return bytes;
+    }
+}
+
+}  // namespace
+
+void AssetLoader::start() {
+    std::vector<AssetFile> files = listAssets(assets_.dir());
+    std::uint64_t total = 0;
+    for (const AssetFile& f : files) total += f.size;
+
+    // The worker touches only the store and the queue; the reports it posts come back to this loader.
+    queue_.runOffLoop([this, &assets = assets_, &queue = queue_, files = std::move(files),
+                       total]() -> std::function<void()> {
+        std::uint64_t loadedBefore = 0;  // the listed sizes of the files done
+        for (const AssetFile& f : files) {
+            std::optional<std::uint64_t> shown;  // how much of this file the last report counted
+            // A file that grew since the listing moves the bar no further than its listed size.
+            const auto report = [&](std::uint64_t readOfFile) {
+                shown = std::min(readOfFile, f.size);
+                queue.post([this, loaded = loadedBefore + *shown, total] { reportProgress(loaded, total); });
+            };
+            if (auto bytes = readInChunks(assets.dir() / f.relativePath, report)) {
+                assets.keep(f.relativePath, std::move(*bytes));
+            }
+            // Empty, unreadable or shorter than listed: the file still has its report, and counts as read.
+            if (shown != f.size) report(f.size);
+            loadedBefore += f.size;
+        }
+        return [this] { reportComplete(); };
+    });
+}
+
+void AssetLoader::reportProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) const {
+    if (listener_) listener_->loadProgress(bytesLoaded, bytesTotal);
+}
+
+void AssetLoader::reportComplete() const {
+    if (listener_) listener_->loadComplete();
+}
+
+}  // namespace pictolock::desktop

@@ -1,0 +1,161 @@
+// The ad providers: answers only through the loop, our promotion shown after loading, one at a time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "desktop/ad_providers.h"
+
+namespace pictolock::desktop {
+namespace {
+
+// The game's side of the two events, counted.
+struct Answers {
+    int failed = 0;
+    int presented = 0;
+
+    void listenTo(AdService& ads) {
+        ads.onFailedReceiveAd([this] { ++failed; });
+        ads.onScreenPresented([this] { ++presented; });
+    }
+};
+
+// A loop turned by hand on the virtual clock: worker answers, then posted work, then due timers.
+class AdProvidersTest : public testing::Test {
+protected:
+    void turn() {
+        queue_.waitForJobs();
+        queue_.runPosted();
+        timers_.fireDue();
+    }
+    void advanceBy(Millis delay) { clock_.advanceTo(clock_.now() + delay); }
+
+    LoopQueue queue_;
+    VirtualLoopClock clock_;
+    LoopTimers timers_{clock_};
+    AssetStore assets_{PICTOLOCK_SOURCE_ASSET_DIR};
+    Answers answers_;
+};
+
+TEST_F(AdProvidersTest, NoAdsFailsEveryRequestOnALaterTurn) {
+    NoAds ads(queue_);
+    answers_.listenTo(ads);
+    ads.startAds("unit");
+    ads.requestInterstitial("unit", true);
+    ads.requestInterstitial("unit", false);
+    EXPECT_EQ(answers_.failed, 0) << "never from inside the request";
+    turn();
+    EXPECT_EQ(answers_.failed, 2);
+    EXPECT_EQ(answers_.presented, 0);
+}
+
+TEST_F(AdProvidersTest, HouseAdsPresentsOnlyAfterLoadingAndTheDelay) {
+    HouseAds ads(queue_, timers_, assets_);
+    answers_.listenTo(ads);
+    ads.startAds("unit");
+    ads.requestInterstitial("unit", true);
+    EXPECT_FALSE(ads.onScreen());
+
+    turn();  // the art is back, the delay starts
+    advanceBy(HouseAds::presentDelay - Millis{1});
+    turn();
+    EXPECT_FALSE(ads.onScreen());
+    EXPECT_EQ(answers_.presented, 0);
+
+    advanceBy(Millis{1});
+    turn();
+    EXPECT_TRUE(ads.onScreen());
+    EXPECT_EQ(answers_.presented, 0) << "the event is posted, not called from the timer";
+    turn();
+    EXPECT_EQ(answers_.presented, 1);
+
+    advanceBy(Millis{5000});
+    for (int i = 0; i < 3; ++i) turn();
+    EXPECT_EQ(answers_.presented, 1) << "presented once";
+    EXPECT_EQ(answers_.failed, 0);
+
+    ads.close();
+    EXPECT_FALSE(ads.onScreen());
+    turn();
+    EXPECT_EQ(answers_.failed + answers_.presented, 1) << "closing is not reported";
+}
+
+TEST_F(AdProvidersTest, HouseAdsShowsOneInterstitialAtATime) {
+    HouseAds ads(queue_, timers_, assets_);
+    answers_.listenTo(ads);
+    const auto presentOne = [&] {
+        ads.requestInterstitial("unit", true);
+        turn();
+        advanceBy(HouseAds::presentDelay);
+        turn();
+        turn();
+        EXPECT_TRUE(ads.onScreen());
+    };
+    presentOne();
+    EXPECT_EQ(answers_.failed, 0);
+    ads.close();
+    // Asked twice before the first has loaded, the second request fails.
+    ads.requestInterstitial("unit", true);
+    ads.requestInterstitial("unit", true);
+    turn();
+    EXPECT_EQ(answers_.failed, 1) << "a request while one is loading fails";
+    advanceBy(HouseAds::presentDelay);
+    turn();
+    turn();
+    EXPECT_EQ(answers_.presented, 2);
+
+    ads.requestInterstitial("unit", true);
+    turn();
+    advanceBy(HouseAds::presentDelay);
+    turn();
+    turn();
+    EXPECT_EQ(answers_.failed, 2) << "a request while one is on screen fails";
+    EXPECT_EQ(answers_.presented, 2);
+    EXPECT_TRUE(ads.onScreen()) << "and leaves the one on screen alone";
+
+    ads.close();
+    presentOne();
+    EXPECT_EQ(answers_.presented, 3) << "after closing, the next request shows again";
+}
+
+TEST_F(AdProvidersTest, HouseAdsLoadedButNotToBeShownStaysOffScreenAndLeavesRoom) {
+    HouseAds ads(queue_, timers_, assets_);
+    answers_.listenTo(ads);
+    ads.requestInterstitial("unit", false);
+    turn();
+    advanceBy(HouseAds::presentDelay);
+    turn();
+    turn();
+    EXPECT_FALSE(ads.onScreen());
+    EXPECT_EQ(answers_.failed + answers_.presented, 0);
+
+    ads.requestInterstitial("unit", true);
+    turn();
+    advanceBy(HouseAds::presentDelay);
+    turn();
+    turn();
+    EXPECT_TRUE(ads.onScreen());
+    EXPECT_EQ(answers_.presented, 1);
+}
+
+TEST_F(AdProvidersTest, HouseAdsWithoutItsArtFails) {
+    const std::filesystem::path empty =
+        std::filesystem::path(testing::TempDir()) / ("pictolock-no-ad-art-" + std::to_string(getpid()));
+    std::filesystem::create_directories(empty);
+    AssetStore noArt(empty);
+    HouseAds ads(queue_, timers_, noArt);
+    answers_.listenTo(ads);
+    ads.requestInterstitial("unit", true);
+    turn();
+    turn();
+    advanceBy(HouseAds::presentDelay);
+    turn();
+    EXPECT_EQ(answers_.failed, 1);
+    EXPECT_EQ(answers_.presented, 0);
+    EXPECT_FALSE(ads.onScreen());
+    std::filesystem::remove_all(empty);
+}
+
+}  // namespace
+}  // namespace pictolock::desktop

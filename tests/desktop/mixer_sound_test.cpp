@@ -1,0 +1,120 @@
+// The sound cues on SDL_mixer: loaded once, overlapping plays, silence without a device, really mixed.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "desktop/mixer_sound.h"
+
+namespace pictolock::desktop {
+namespace {
+
+// Each test picks SDL's audio driver before the sound system opens the device; the one before comes back
+// after.
+class MixerSoundTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* driver = std::getenv("SDL_AUDIODRIVER")) previousDriver_ = driver;
+    }
+    void TearDown() override {
+        if (previousDriver_) {
+            setenv("SDL_AUDIODRIVER", previousDriver_->c_str(), 1);
+        } else {
+            unsetenv("SDL_AUDIODRIVER");
+        }
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+    static void useDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
+
+    AssetStore assets_{PICTOLOCK_SOURCE_ASSET_DIR};
+
+private:
+    std::optional<std::string> previousDriver_;
+};
+
+TEST_F(MixerSoundTest, ACueMadeAgainSharesItsChunkAndPlaysOverTheOneStillSounding) {
+    useDriver("dummy");
+    MixerSound sound(assets_);
+    ASSERT_TRUE(sound.available()) << SDL_GetError();
+    for (const char* cue : {"ErrorSound", "WinSound"}) EXPECT_NO_THROW(sound.makeSound(cue)->play());
+    Mix_HaltChannel(-1);
+
+    // The menu makes its cues ready on every visit: the old sound goes while its play is still going on.
+    auto fanfare = sound.makeSound("TotalWinSound");
+    fanfare->play();
+    fanfare = sound.makeSound("TotalWinSound");
+    fanfare->play();
+    EXPECT_EQ(Mix_Playing(-1), 2)
+        << "the first play is neither cut by the second nor by letting go of its sound";
+    ASSERT_NE(Mix_GetChunk(0), nullptr);
+    EXPECT_EQ(Mix_GetChunk(0), Mix_GetChunk(1)) << "the cue is loaded once";
+}
+
+TEST_F(MixerSoundTest, ANameWithoutASoundFilePlaysNothing) {
+    useDriver("dummy");
+    MixerSound sound(assets_);
+    ASSERT_TRUE(sound.available()) << SDL_GetError();
+    for (const char* name : {"NoSuchSound", "../sounds/WinSound", ""}) {
+        sound.makeSound(name)->play();
+        EXPECT_EQ(Mix_Playing(-1), 0) << name;
+    }
+}
+
+TEST_F(MixerSoundTest, WithoutAnAudioDeviceTheGameRunsSilent) {
+    useDriver("no-such-audio-driver");
+    {
+        MixerSound silent(assets_);
+        EXPECT_FALSE(silent.available());
+        auto cue = silent.makeSound("WinSound");
+        ASSERT_NE(cue, nullptr);
+        EXPECT_NO_THROW(cue->play());
+    }
+    // Nothing is left half open: a device that works afterwards opens as usual.
+    useDriver("dummy");
+    MixerSound sound(assets_);
+    EXPECT_TRUE(sound.available()) << SDL_GetError();
+}
+
+// SDL's disk driver writes the mixed output to a file in step with the real clock: the cue's samples must
+// turn up in it after the play, and only silence before.
+TEST_F(MixerSoundTest, APlayMixesTheCuesSamplesIntoTheOutput) {
+    const std::filesystem::path out = std::filesystem::path(testing::TempDir()) /
+                                      ("pictolock-mixed-output-" + std::to_string(getpid()) + ".raw");
+    std::filesystem::remove(out);
+    useDriver("disk");
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    MixerSound sound(assets_);
+    if (!sound.available()) GTEST_SKIP() << "no disk audio driver here: " << SDL_GetError();
+
+    std::string output;  // what the driver has written so far
+    const auto audible = [&output] {
+        return std::any_of(output.begin(), output.end(), [](char b) { return b != 0; });
+    };
+    // Reads the output as it grows, a bounded while, until `done` is satisfied.
+    const auto waitFor = [&](auto done) {
+        for (int turn = 0; turn < 250; ++turn) {
+            std::ifstream in(out, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(output.size()));
+            output.append(std::istreambuf_iterator<char>(in), {});
+            if (done()) return true;
+            SDL_Delay(20);
+        }
+        return false;
+    };
+
+    ASSERT_TRUE(waitFor([&output] { return !output.empty(); })) << "the mixer writes output";
+    EXPECT_FALSE(audible()) << "before any play the output is silent";
+    sound.makeSound("ErrorSound")->play();
+    EXPECT_TRUE(waitFor(audible)) << "the cue reaches the output";
+    std::filesystem::remove(out);
+}
+
+}  // namespace
+}  // namespace pictolock::desktop
