@@ -1,0 +1,440 @@
+// Drawing the stage into the letterboxed window: SVG art rastered at the real pixel size, text by SDL_ttf.
+#include "desktop/renderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "desktop/svg_raster.h"
+
+namespace pictolock::desktop {
+
+namespace {
+
+constexpr SDL_Color barColour{0x2B, 0x2D, 0x42, 0xFF};    // the letterbox round the design space
+constexpr SDL_Color paperColour{0xFF, 0xF8, 0xEC, 0xFF};  // under a screen that has no background art
+constexpr int focusMargin = 8;                            // the focus frame stands this far round the wheel
+
+// The caches keep at most this many rasters, and this many bytes of pixels, each. The intro alone has 30
+// screen-sized frames, so a cache that kept them all would hold over 100 MB at design size.
+constexpr size_t maxCachedRasters = 200;
+constexpr size_t maxCachedPixelBytes = size_t{96} << 20;
+constexpr size_t maxOpenFonts = 16;
+
+// Where the design space lies in the drawable area.
+struct View {
+    double scale = 0;
+    SDL_Rect design{};  // the pixels the design space covers
+};
+
+SDL_Rect designRect(double scale, int x, int y) {
+    return {x, y, static_cast<int>(std::lround(designWidth * scale)),
+            static_cast<int>(std::lround(designHeight * scale))};
+}
+
+View letterbox(int pixelWidth, int pixelHeight) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return {};
+    const double scale = std::min(static_cast<double>(pixelWidth) / designWidth,
+                                  static_cast<double>(pixelHeight) / designHeight);
+    const SDL_Rect size = designRect(scale, 0, 0);
+    return {scale, designRect(scale, (pixelWidth - size.w) / 2, (pixelHeight - size.h) / 2)};
+}
+
+void setDrawColour(SDL_Renderer* renderer, SDL_Color c) {
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+}
+
+SDL_Color parseColour(std::string_view hex) {
+    unsigned value = 0;
+    if (hex.size() == 7) std::from_chars(hex.data() + 1, hex.data() + hex.size(), value, 16);
+    return {static_cast<Uint8>(value >> 16), static_cast<Uint8>(value >> 8), static_cast<Uint8>(value), 0xFF};
+}
+
+// Rasters by key, the least recently used going first once there are too many or they weigh too much.
+// A raster that could not be made is remembered as missing, so a broken file is tried (and logged) once.
+template <typename Key>
+class RasterCache {
+public:
+    template <typename Make>
+    const Raster* get(const Key& key, Make&& make) {
+        auto it = slots_.find(key);
+        if (it != slots_.end()) {
+            it->second.lastUse = ++uses_;
+        } else {
+            it = slots_.emplace(key, Slot{make(), ++uses_}).first;
+            bytes_ += weight(it->second);
+            evictOldest();
+        }
+        return it->second.raster ? &*it->second.raster : nullptr;
+    }
+
+    void clear() {
+        slots_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    struct Slot {
+        std::optional<Raster> raster;
+        std::uint64_t lastUse;
+    };
+
+    static size_t weight(const Slot& slot) {
+        return slot.raster ? static_cast<size_t>(slot.raster->width) * slot.raster->height * 4 : 0;
+    }
+
+    // The newest raster always stays, even when it alone is over the weight.
+    void evictOldest() {
+        while (slots_.size() > 1 && (slots_.size() > maxCachedRasters || bytes_ > maxCachedPixelBytes)) {
+            const auto oldest = std::min_element(
+                slots_.begin(), slots_.end(),
+                [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+            bytes_ -= weight(oldest->second);
+            slots_.erase(oldest);
+        }
+    }
+
+    std::map<Key, Slot> slots_;
+    size_t bytes_ = 0;
+    std::uint64_t uses_ = 0;
+};
+
+struct CloseFont {
+    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+};
+
+struct Font {
+    std::unique_ptr<TTF_Font, CloseFont> face;
+    int ascent = 0;     // from the top of a rendered line down to its baseline
+    int capHeight = 0;  // how far capitals and digits rise above the baseline
+};
+
+// How animated controls move and fade what they and their children draw: a point p of the design space
+// lands at scale * p + shift and is drawn at `opacity`.
+struct Effect {
+    double opacity = 1.0;
+    double scale = 1.0;
+    double shiftX = 0.0;
+    double shiftY = 0.0;
+    bool hidden = false;
+
+    // This effect applied on top of an inner one (a parent's over its child's).
+    Effect around(const Effect& inner) const {
+        return {opacity * inner.opacity, scale * inner.scale, scale * inner.shiftX + shiftX,
+                scale * inner.shiftY + shiftY, hidden || inner.hidden};
+    }
+};
+
+// The overlay pops in from 90 % about its centre while fading in; the shadow shows only while it fades out.
+Effect ownEffect(const LayoutEntry& entry, const Control& control) {
+    const double t = static_cast<double>(control.currentFrame()) / std::max(control.frameCount(), 1);
+    Effect effect;
+    if (entry.animate == Animate::FadeOut) {
+        effect.hidden = !control.playing();
+        effect.opacity = 1.0 - t;
+    } else if (entry.animate == Animate::Pop && control.playing()) {
+        effect.opacity = t;
+        effect.scale = 0.9 + 0.1 * t;
+        effect.shiftX = (entry.box.x + entry.box.width / 2.0) * (1.0 - effect.scale);
+        effect.shiftY = (entry.box.y + entry.box.height / 2.0) * (1.0 - effect.scale);
+    }
+    return effect;
+}
+
+}  // namespace
+
+struct Renderer::Cache {
+    double scale = 1.0;                                  // what the window's rasters are made for
+    RasterCache<std::tuple<std::string, int, int>> art;  // file, pixel width, pixel height
+    RasterCache<std::tuple<std::string, int, bool, std::string>> text;  // text, pixel size, bold, colour
+    std::map<std::pair<int, bool>, Font> fonts;                         // pixel size, bold
+};
+
+namespace {
+
+// Draws art and text of one frame at one scale and offset.
+class Painter {
+public:
+    Painter(SDL_Renderer* renderer, Renderer::Cache& cache, AssetStore& assets, const FontFiles& fonts,
+            double scale, int offsetX, int offsetY)
+        : renderer_(renderer),
+          cache_(cache),
+          assets_(assets),
+          fonts_(fonts),
+          scale_(scale),
+          offsetX_(offsetX),
+          offsetY_(offsetY) {}
+
+    // The art filling `box`; `widthShare` squeezes it from its left edge (the loading bar's fill).
+    void art(const std::string& file, const Box& box, const Effect& effect, double widthShare = 1.0) {
+        const int width = pixels(box.width), height = pixels(box.height);
+        const auto shownWidth = static_cast<int>(std::lround(width * std::clamp(widthShare, 0.0, 1.0)));
+        if (effect.hidden || effect.opacity <= 0.0 || shownWidth <= 0 || height <= 0) return;
+        const Raster* raster =
+            cache_.art.get({file, width, height}, [&] { return rasterize(file, width, height); });
+        if (!raster) return;
+        blit(*raster, {offsetX_ + pixels(box.x), offsetY_ + pixels(box.y), shownWidth, height}, effect);
+    }
+
+    // The text across `box` as its style aligns it; capitals and digits centred down the box.
+    void text(const TextStyle& style, const Box& box, const std::string& content, const Effect& effect) {
+        if (effect.hidden || effect.opacity <= 0.0 || content.empty()) return;
+        const int size = std::max(1, pixels(style.size));
+        const Font* font = fontFor(size, style.bold);
+        if (!font) return;
+        const Raster* raster = cache_.text.get({content, size, style.bold, style.colour},
+                                               [&] { return write(*font, content, style.colour); });
+        if (!raster) return;
+        const double left = offsetX_ + box.x * scale_, right = offsetX_ + (box.x + box.width) * scale_;
+        const double x = style.align == TextAlign::Left    ? left
+                         : style.align == TextAlign::Right ? right - raster->width
+                                                           : (left + right - raster->width) / 2.0;
+        const double baseline = offsetY_ + (box.y + box.height / 2.0) * scale_ + font->capHeight / 2.0;
+        blit(*raster,
+             {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline)) - font->ascent,
+              raster->width, raster->height},
+             effect);
+    }
+
+private:
+    int pixels(int designLength) const { return static_cast<int>(std::lround(designLength * scale_)); }
+
+    // Draws into `at` (pixels, as placed without animation) moved and faded by the effect.
+    void blit(const Raster& raster, const SDL_Rect& at, const Effect& effect) {
+        const auto move = [&](double pixel, int offset, double shift) {
+            return static_cast<float>(offset + effect.scale * (pixel - offset) + shift * scale_);
+        };
+        const SDL_FRect dest{move(at.x, offsetX_, effect.shiftX), move(at.y, offsetY_, effect.shiftY),
+                             static_cast<float>(at.w * effect.scale),
+                             static_cast<float>(at.h * effect.scale)};
+        setOpacity(raster, effect.opacity);
+        SDL_RenderCopyF(renderer_, raster.texture.get(), nullptr, &dest);
+    }
+
+    std::optional<Raster> rasterize(const std::string& file, int width, int height) {
+        const auto bytes = assets_.bytes(file);
+        std::optional<Raster> raster;
+        if (!bytes)
+            SDL_SetError("the file cannot be read");
+        else
+            raster = rasterizeSvg(renderer_, *bytes, width, height);
+        if (!raster)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot draw %s at %d x %d: %s", file.c_str(), width,
+                        height, SDL_GetError());
+        return raster;
+    }
+
+    const Font* fontFor(int size, bool bold) {
+        const std::pair key{size, bold};
+        auto it = cache_.fonts.find(key);
+        if (it == cache_.fonts.end()) {
+            if (cache_.fonts.size() >= maxOpenFonts) cache_.fonts.clear();
+            it = cache_.fonts.emplace(key, open(bold ? fonts_.bold : fonts_.regular, size)).first;
+        }
+        return it->second.face ? &it->second : nullptr;
+    }
+
+    static Font open(const std::string& file, int size) {
+        Font font{.face = std::unique_ptr<TTF_Font, CloseFont>(TTF_OpenFont(file.c_str(), size))};
+        if (!font.face) {
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot open the font %s: %s", file.c_str(),
+                        SDL_GetError());
+            return font;
+        }
+        font.ascent = TTF_FontAscent(font.face.get());
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        font.capHeight = TTF_GlyphMetrics32(font.face.get(), 'H', &minX, &maxX, &minY, &maxY, &advance) == 0
+                             ? maxY
+                             : font.ascent * 3 / 4;
+        return font;
+    }
+
+    std::optional<Raster> write(const Font& font, const std::string& content, const std::string& colour) {
+        std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
+            TTF_RenderUTF8_Blended(font.face.get(), content.c_str(), parseColour(colour)), &SDL_FreeSurface);
+        Raster raster;
+        if (surface) {
+            raster = {.texture = Raster::Texture(SDL_CreateTextureFromSurface(renderer_, surface.get())),
+                      .width = surface->w,
+                      .height = surface->h,
+                      .premultiplied = false};
+        }
+        if (!raster.texture) {
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot write \"%s\": %s", content.c_str(),
+                        SDL_GetError());
+            return std::nullopt;
+        }
+        SDL_SetTextureBlendMode(raster.texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
+        return raster;
+    }
+
+    SDL_Renderer* renderer_;
+    Renderer::Cache& cache_;
+    AssetStore& assets_;
+    const FontFiles& fonts_;
+    double scale_;
+    int offsetX_;
+    int offsetY_;
+};
+
+// Front-end art, drawn among the game's top-level controls by its z.
+struct Piece {
+    const LayoutEntry* entry;
+    Box box;
+};
+
+Box unite(const Box& a, const Box& b) {
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+// The focus frame round the chosen wheel's column (its step buttons and its window) and the house
+// advertisement, as the layer asks for them.
+std::vector<Piece> frontEndPieces(const Layout& layout, const LevelCatalogue& catalogue,
+                                  const std::string& screen, const FrontEndLayer& layer) {
+    std::vector<Piece> pieces;
+    const auto* level = catalogue.levelByLabel(screen);
+    const LayoutEntry* focus = layout.frontEnd("wheelFocus");
+    if (focus && level && layer.focusedWheel >= 1 && layer.focusedWheel <= level->wheelCount) {
+        const std::string suffix = level->wheelCount == 1 ? "" : std::to_string(layer.focusedWheel);
+        std::optional<Box> column;
+        for (const char* part : {"/buttonNumber", "/codeDecimal", "/buttonNumberPrevious"}) {
+            if (const auto place =
+                    layout.place(catalogue, screen, std::string(level->pictureKey) + part + suffix))
+                column = column ? unite(*column, place->entry->box) : place->entry->box;
+        }
+        if (column)
+            pieces.push_back({focus,
+                              {column->x - focusMargin, column->y - focusMargin,
+                               column->width + 2 * focusMargin, column->height + 2 * focusMargin}});
+    }
+    if (layer.houseAdShown) {
+        for (const char* name : {"houseAd", "houseAd/close"})
+            if (const LayoutEntry* e = layout.frontEnd(name)) pieces.push_back({e, e->box});
+    }
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const Piece& a, const Piece& b) { return a.entry->z < b.entry->z; });
+    return pieces;
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, const Layout& layout, const LevelCatalogue& catalogue,
+                   AssetStore& assets, FontFiles fonts)
+    : renderer_(renderer),
+      layout_(layout),
+      catalogue_(catalogue),
+      assets_(assets),
+      fonts_(std::move(fonts)),
+      cache_(std::make_unique<Cache>()) {
+    if (TTF_Init() != 0)
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "no text can be drawn: %s", SDL_GetError());
+}
+
+Renderer::~Renderer() {
+    cache_.reset();  // the fonts close before SDL_ttf goes
+    TTF_Quit();
+}
+
+void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
+    outputWidth_ = pixelWidth;
+    outputHeight_ = pixelHeight;
+    const double scale = letterbox(pixelWidth, pixelHeight).scale;
+    if (scale == cache_->scale) return;
+    cache_->art.clear();
+    cache_->text.clear();
+    cache_->fonts.clear();
+    cache_->scale = scale;
+}
+
+std::optional<SDL_Point> Renderer::toDesign(double pixelX, double pixelY) const {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    if (view.scale <= 0) return std::nullopt;
+    const SDL_Rect& d = view.design;
+    if (pixelX < d.x || pixelY < d.y || pixelX >= d.x + d.w || pixelY >= d.y + d.h) return std::nullopt;
+    // The design space's pixels are rounded to whole ones, so its last pixel may reach just past 720 x 1280.
+    const double x = std::min(std::floor((pixelX - d.x) / view.scale), designWidth - 1.0);
+    const double y = std::min(std::floor((pixelY - d.y) / view.scale), designHeight - 1.0);
+    return SDL_Point{static_cast<int>(x), static_cast<int>(y)};
+}
+
+void Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
+    setDrawColour(renderer_, barColour);
+    SDL_RenderClear(renderer_);
+    const View view = letterbox(outputWidth_, outputHeight_);
+    if (view.scale > 0) drawFrame(stage, layer, view.scale, view.design.x, view.design.y);
+}
+
+bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const std::string& pngFile) {
+    const Raster::Texture target(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_TARGET, designWidth, designHeight));
+    if (!target) return false;
+    SDL_Texture* const previous = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, target.get()) != 0) return false;
+    setDrawColour(renderer_, barColour);
+    SDL_RenderClear(renderer_);
+    drawFrame(stage, layer, 1.0, 0, 0);
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(designWidth) * designHeight);
+    const int pitch = designWidth * 4;
+    const bool read =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), pitch) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+    if (!read) return false;
+    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), designWidth, designHeight, 32, pitch,
+                                           SDL_PIXELFORMAT_ARGB8888),
+        &SDL_FreeSurface);
+    return shot && IMG_SavePNG(shot.get(), pngFile.c_str()) == 0;
+}
+
+void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double scale, int offsetX,
+                         int offsetY) {
+    const SDL_Rect design = designRect(scale, offsetX, offsetY);
+    SDL_RenderSetClipRect(renderer_, &design);
+    setDrawColour(renderer_, paperColour);
+    SDL_RenderFillRect(renderer_, &design);
+    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY);
+    if (const auto background = layout_.background(catalogue_, stage.screen()))
+        paint.art(background->art, background->entry->box, {});
+
+    // The front end's own art goes among the top-level controls by its z.
+    const std::vector<Piece> pieces = frontEndPieces(layout_, catalogue_, stage.screen(), layer);
+    size_t nextPiece = 0;
+    const auto drawPiecesBelow = [&](int z) {
+        for (; nextPiece < pieces.size() && pieces[nextPiece].entry->z < z; ++nextPiece)
+            paint.art(pieces[nextPiece].entry->art, pieces[nextPiece].box, {});
+    };
+
+    // Each control's effect holds those of its animated ancestors; parents come before their children.
+    std::map<const Control*, Effect> effects;
+    for (const DrawItem& item : drawList(stage, layout_, catalogue_)) {
+        const Control& control = *item.control;
+        const LayoutEntry& entry = *item.place.entry;
+        if (!control.parent()) drawPiecesBelow(entry.z);
+        Effect inherited;
+        for (const Control* up = control.parent(); up; up = up->parent()) {
+            if (const auto it = effects.find(up); it != effects.end()) {
+                inherited = it->second;
+                break;
+            }
+        }
+        const Effect effect = inherited.around(ownEffect(entry, control));
+        effects[&control] = effect;
+        if (!item.place.art.empty())
+            paint.art(item.place.artForFrame(control.currentFrame(), control.frameCount()), entry.box, effect,
+                      control.scaleX());
+        if (entry.text) paint.text(*entry.text, entry.box, control.text(), effect);
+    }
+    drawPiecesBelow(INT_MAX);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+}  // namespace pictolock::desktop

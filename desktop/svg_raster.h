@@ -1,0 +1,35 @@
+// Turns the bytes of an SVG into an SDL texture of an exact pixel size, drawn by librsvg through cairo.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace pictolock::desktop {
+
+// A texture drawn for one size, with what the renderer must know to blend and fade it.
+struct Raster {
+    struct Destroy {
+        void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+    };
+    using Texture = std::unique_ptr<SDL_Texture, Destroy>;
+    Texture texture;
+    int width = 0;
+    int height = 0;
+    // Whether the colours are premultiplied by alpha (blended with the premultiplied mode) or straight
+    // (blended with SDL_BLENDMODE_BLEND).
+    bool premultiplied = false;
+};
+
+// The picture stretched to fill exactly `width` x `height` pixels. Cairo draws premultiplied colours; they
+// are kept so where the renderer offers the premultiplied blend mode and turned into straight alpha where
+// it does not (SDL's software renderer), so soft edges never darken. Nothing when the bytes are not an SVG
+// librsvg can draw or the texture cannot be made; SDL_GetError() then says why.
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height);
+
+// Sets how opaque a raster is drawn, 0 to 1, the right way for its kind of alpha.
+void setOpacity(const Raster& raster, double opacity);
+
+}  // namespace pictolock::desktop
