@@ -1,8 +1,8 @@
 #!/bin/sh
 # Plays one scripted case through the real desktop binary, headless, and checks what it leaves behind.
-# Usage: scripted_play.sh CASE PICTOLOCK_BINARY SCRIPT_DIR WORK_DIR
+# Usage: scripted_play.sh CASE PICTOLOCK_BINARY SCRIPT_DIR WORK_DIR PLAYTHROUGH_SCRIPT_WRITER
 set -eu
-case_name=$1 bin=$2 scripts=$3 work=$4/$1
+case_name=$1 bin=$2 scripts=$3 work=$4/$1 writer=$5
 data="$work/data"
 rm -rf "$data"
 mkdir -p "$data" "$work"
@@ -12,6 +12,12 @@ play() { "$bin" --data-dir "$data" --settings "$scripts/test-settings.toml" "$@"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 case "$case_name" in
+every-level-by-keyboard)
+    "$writer" > "$work/every-level.script"
+    play --script "$work/every-level.script"
+    grep -q '"savedLevel": *33' "$data/savedLevelSharedObject.json" || fail "progress did not reach 33"
+    [ "$(grep -c '"type": *"screenview"' "$data/analytics.jsonl")" -eq 36 ] || fail "not every screen was reported"
+    ;;
 first-and-second-launch)
     play --script "$scripts/first-launch.script"
     grep -q '"savedLevel": *2' "$data/savedLevelSharedObject.json" || fail "level 2 was not saved"
