@@ -41,7 +41,8 @@ std::string findFont(const char* file) {
 int main(int argc, char** argv) {
     auto parsed = parseCommandLine(argc, argv);
     if (const auto* done = std::get_if<CommandLineExit>(&parsed)) {
-        (done->status == 0 ? std::cout : std::cerr) << done->text << '\n';
+        std::ostream& out = done->status == 0 ? std::cout : std::cerr;
+        out << done->text << (done->text.ends_with('\n') ? "" : "\n");
         return done->status;
     }
     const Options& options = std::get<Options>(parsed);
