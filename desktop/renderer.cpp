@@ -22,10 +22,11 @@ constexpr SDL_Color barColour{0x2B, 0x2D, 0x42, 0xFF};    // the letterbox round
 constexpr SDL_Color paperColour{0xFF, 0xF8, 0xEC, 0xFF};  // under a screen that has no background art
 constexpr int focusMargin = 8;                            // the focus frame stands this far round the wheel
 
-// The caches keep at most this many rasters, and this many bytes of pixels, each. The intro alone has 30
-// screen-sized frames, so a cache that kept them all would hold over 100 MB at design size.
+// The caches keep at most this many rasters, and this many bytes of pixels, each: enough for every piece of
+// one screen at a large window, so a still screen never re-rasterizes. The intro's 30 screen-sized frames
+// would hold over 100 MB at design size; they are drawn once each and may go again.
 constexpr size_t maxCachedRasters = 200;
-constexpr size_t maxCachedPixelBytes = size_t{96} << 20;
+constexpr size_t maxCachedPixelBytes = size_t{48} << 20;
 constexpr size_t maxOpenFonts = 16;
 
 // Where the design space lies in the drawable area.
@@ -153,6 +154,9 @@ Effect ownEffect(const LayoutEntry& entry, const Control& control) {
 struct Renderer::Cache {
     double scale = 1.0;                                  // what the window's rasters are made for
     RasterCache<std::tuple<std::string, int, int>> art;  // file, pixel width, pixel height
+    // The one frame on show of an animation drawn frame by frame: each frame is seen once, so keeping them
+    // would only crowd out the still art.
+    std::optional<std::pair<std::tuple<std::string, int, int>, std::optional<Raster>>> animationFrame;
     RasterCache<std::tuple<std::string, int, bool, std::string>> text;  // text, pixel size, bold, colour
     std::map<std::pair<int, bool>, Font> fonts;                         // pixel size, bold
 };
@@ -173,12 +177,20 @@ public:
           offsetY_(offsetY) {}
 
     // The art filling `box`; `widthShare` squeezes it from its left edge (the loading bar's fill).
-    void art(const std::string& file, const Box& box, const Effect& effect, double widthShare = 1.0) {
+    void art(const std::string& file, const Box& box, const Effect& effect, double widthShare = 1.0,
+             bool animationFrame = false) {
         const int width = pixels(box.width), height = pixels(box.height);
         const auto shownWidth = static_cast<int>(std::lround(width * std::clamp(widthShare, 0.0, 1.0)));
         if (effect.hidden || effect.opacity <= 0.0 || shownWidth <= 0 || height <= 0) return;
-        const Raster* raster =
-            cache_.art.get({file, width, height}, [&] { return rasterize(file, width, height); });
+        const std::tuple<std::string, int, int> key{file, width, height};
+        const Raster* raster = nullptr;
+        if (animationFrame) {
+            auto& held = cache_.animationFrame;
+            if (!held || held->first != key) held.emplace(key, rasterize(file, width, height));
+            raster = held->second ? &*held->second : nullptr;
+        } else {
+            raster = cache_.art.get(key, [&] { return rasterize(file, width, height); });
+        }
         if (!raster) return;
         blit(*raster, {offsetX_ + pixels(box.x), offsetY_ + pixels(box.y), shownWidth, height}, effect);
     }
@@ -350,6 +362,7 @@ void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
     const double scale = letterbox(pixelWidth, pixelHeight).scale;
     if (scale == cache_->scale) return;
     cache_->art.clear();
+    cache_->animationFrame.reset();
     cache_->text.clear();
     cache_->fonts.clear();
     cache_->scale = scale;
@@ -430,7 +443,7 @@ void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double 
         effects[&control] = effect;
         if (!item.place.art.empty())
             paint.art(item.place.artForFrame(control.currentFrame(), control.frameCount()), entry.box, effect,
-                      control.scaleX());
+                      control.scaleX(), entry.frames > 0);
         if (entry.text) paint.text(*entry.text, entry.box, control.text(), effect);
     }
     drawPiecesBelow(INT_MAX);
