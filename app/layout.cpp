@@ -4,21 +4,11 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/words.h"
+
 namespace pictolock {
 
 namespace {
-
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        const size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
 
 std::optional<int> wholeNumber(std::string_view word) {
     int value = 0;
@@ -160,7 +150,7 @@ LayoutParse Layout::parse(std::string_view text) {
                 break;
             }
         }
-        const auto w = words(line);
+        const auto w = splitWords(line);
         if (w.empty()) continue;
 
         if (w.front().starts_with("[")) {

@@ -3,21 +3,11 @@
 
 #include <charconv>
 
+#include "app/words.h"
+
 namespace pictolock::desktop {
 
 namespace {
-
-std::vector<std::string> words(std::string_view line) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        const size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        if (i > start) out.emplace_back(line.substr(start, i - start));
-    }
-    return out;
-}
 
 bool isCount(const std::string& word) {
     long long value = 0;
@@ -65,7 +55,8 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
         ++lineNumber;
         if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::vector<std::string> w = words(line);
+        const auto found = splitWords(line);
+        const std::vector<std::string> w(found.begin(), found.end());
         if (w.empty()) continue;
         ScriptCommand command{.line = lineNumber, .verb = w.front(), .args = {w.begin() + 1, w.end()}};
         if (std::string fault = checkArguments(command); !fault.empty())

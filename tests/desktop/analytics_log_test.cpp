@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/analytics_log.h"
+#include "tests/desktop/temp_folder.h"
 
 namespace pictolock::desktop {
 namespace {
@@ -19,15 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class AnalyticsLogTest : public testing::Test {
+class AnalyticsLogTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "pictolock-analytics-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     static std::vector<std::string> lines(const fs::path& file) {
         std::ifstream in(file);
         std::vector<std::string> all;
@@ -36,8 +30,6 @@ protected:
     }
 
     static std::string fixedTime() { return "2026-12-23T10:00:00Z"; }
-
-    fs::path folder;
 };
 
 TEST_F(AnalyticsLogTest, ReportsBecomeLinesInTheOrderMadeEvenAfterTheLogIsGone) {

@@ -12,21 +12,15 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/save_store.h"
+#include "tests/desktop/temp_folder.h"
 
 namespace pictolock::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SaveStoreTest : public testing::Test {
+class SaveStoreTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "pictolock-save-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     static std::string read(const fs::path& file) {
         std::ifstream in(file);
         std::ostringstream text;
@@ -40,8 +34,6 @@ protected:
             names.push_back(entry.path().filename().string());
         return names;
     }
-
-    fs::path folder;
 };
 
 TEST_F(SaveStoreTest, AFlushedNumberIsAReadableFileInAPrivateFolderWithNothingElseBesideIt) {

@@ -10,28 +10,20 @@
 #include <utility>
 
 #include "desktop/settings_file.h"
+#include "tests/desktop/temp_folder.h"
 
 namespace pictolock::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsFileTest : public testing::Test {
+class SettingsFileTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "pictolock-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     fs::path write(const std::string& text) {
         const fs::path file = folder / "settings.toml";
         std::ofstream(file) << text;
         return file;
     }
-
-    fs::path folder;
 };
 
 TEST_F(SettingsFileTest, AFileSetsWhatItNamesAndTheRestKeepTheirDefaults) {
