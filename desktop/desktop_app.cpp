@@ -99,6 +99,8 @@ private:
     void handleEvent(const SDL_Event& e);
     void tapAt(int x, int y);
     void pressKey(SDL_Keycode key);
+    void actOnKey(SDL_Keycode key);
+    void forgetFocusIfLeft();
     bool tapIfShown(const std::string& path);
     void toggleFullscreen();
 
@@ -169,12 +171,25 @@ void App::tapAt(int x, int y) {
         return;
     }
     const std::string path = buttonAt(drawList(stage_, layout_, catalogue_), x, y);
-    if (path.empty()) return;
-    stage_.tap(path);
+    if (!path.empty()) stage_.tap(path);
+    forgetFocusIfLeft();
+}
+
+void App::forgetFocusIfLeft() {
+    // The chosen wheel belongs to one visit of one level; a new screen starts without one.
+    if (stage_.screen() != focusScreen_) {
+        focusScreen_.clear();
+        focusedWheel_ = 0;
+    }
 }
 
 void App::pressKey(SDL_Keycode key) {
     ticksWanted_ = std::max(ticksWanted_, 2);
+    actOnKey(key);
+    forgetFocusIfLeft();
+}
+
+void App::actOnKey(SDL_Keycode key) {
     if (key == SDLK_F11) return toggleFullscreen();
     if (houseAds_ && houseAds_->onScreen()) {
         if (key == SDLK_ESCAPE) houseAds_->close();
