@@ -31,14 +31,30 @@ bool isStoreName(std::string_view name) {
     return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), allowed);
 }
 
-// The file's object; an empty one when it is missing, unreadable, corrupt or not an object.
+// A progress file is a few dozen bytes; anything this large or this deeply nested is not one of ours, and a
+// deep tree would overflow the stack when copied or written back.
+constexpr std::streamsize maxFileBytes = 64 * 1024;
+constexpr int maxDepth = 8;
+
+// The file's object; an empty one when it is missing, unreadable, corrupt, not an object, too large or too
+// deep.
 Json readObject(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return Json::object();
-    std::ostringstream text;
-    text << in.rdbuf();
-    Json parsed = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    return parsed.is_object() ? parsed : Json::object();
+    std::string text(static_cast<size_t>(maxFileBytes) + 1, '\0');
+    in.read(text.data(), maxFileBytes + 1);
+    if (in.gcount() > maxFileBytes) return Json::object();
+    text.resize(static_cast<size_t>(in.gcount()));
+    bool tooDeep = false;
+    // Values below the depth limit are dropped as they are read, so no deep tree is ever built.
+    const auto keepShallow = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth <= maxDepth) return true;
+        tooDeep = true;
+        return false;
+    };
+    Json parsed = Json::parse(text, keepShallow, /*allow_exceptions=*/false);
+    if (tooDeep || !parsed.is_object()) return Json::object();
+    return parsed;
 }
 
 // Whole numbers are written as such, so the file reads {"savedLevel": 7} rather than 7.0.

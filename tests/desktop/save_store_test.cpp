@@ -78,7 +78,12 @@ TEST_F(SaveStoreTest, EveryReadSeesTheFileAsItIsNowAndAFlushKeepsKeysItDoesNotKn
 }
 
 TEST_F(SaveStoreTest, AFileThatHoldsNoNumberGivesNothingAndTheNextFlushMendsIt) {
-    const char* contents[] = {
+    // A hostile file: nesting deep enough to overflow the stack if it were copied or written back whole.
+    const std::string deep =
+        R"({"x": )" + std::string(200'000, '[') + std::string(200'000, ']') + R"(, "savedLevel": 3})";
+    // Far larger than any progress file the game writes.
+    const std::string huge = R"({"savedLevel": 3, "pad": ")" + std::string(100'000, 'a') + R"("})";
+    const std::string contents[] = {
         "",
         "{\"savedLevel\": 7",
         "not json at all \xff",
@@ -89,16 +94,18 @@ TEST_F(SaveStoreTest, AFileThatHoldsNoNumberGivesNothingAndTheNextFlushMendsIt) 
         R"({"savedLevel": null})",
         R"({"savedLevel": {"level": 7}})",
         R"({"SavedLevel": 7})",
+        deep,
+        huge,
     };
     const fs::path file = folder / "progress.json";
-    for (const char* content : contents) {
+    for (const std::string& content : contents) {
         std::ofstream(file) << content;
         FileStore store(folder);
         auto handle = store.open("progress");
-        EXPECT_FALSE(handle->readNumber("savedLevel")) << content;
+        EXPECT_FALSE(handle->readNumber("savedLevel")) << content.substr(0, 40);
         handle->writeNumber("savedLevel", 4);
         handle->flush();
-        EXPECT_EQ(FileStore(folder).open("progress")->readNumber("savedLevel"), 4.0) << content;
+        EXPECT_EQ(FileStore(folder).open("progress")->readNumber("savedLevel"), 4.0) << content.substr(0, 40);
     }
 }
 
