@@ -24,7 +24,9 @@ namespace pictolock::desktop {
 
 namespace {
 
-constexpr double scriptFramesPerSecond = 60.0;
+// The game's animations count frames and are drawn for 60 a second (the intro's 120 frames last two seconds),
+// so the loop ticks at that pace whatever the display's refresh rate; scripted play keeps the same pace.
+constexpr double ticksPerSecond = 60.0;
 
 class WindowExit final : public AppExit {
 public:
@@ -270,6 +272,8 @@ void App::handleEvent(const SDL_Event& e) {
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
+            // The renderer's textures may be gone with the device; draw everything afresh.
+            renderer_.dropCaches();
             updateOutputSize();
             lastDrawn_.clear();
             break;
@@ -318,12 +322,7 @@ void App::drawIfChanged(bool force) {
 int App::play() {
     game_->launch();
     loader_.start();
-    double refresh = 60.0;
-    SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &mode) == 0 &&
-        mode.refresh_rate > 0)
-        refresh = mode.refresh_rate;
-    const double frameMs = 1000.0 / refresh;
+    const double frameMs = 1000.0 / ticksPerSecond;
     double nextTick = static_cast<double>(clock_->now().count());
     drawIfChanged(true);
     while (!exit_.requested) {
@@ -334,6 +333,7 @@ int App::play() {
             got = SDL_WaitEventTimeout(&e, std::max(0, static_cast<int>(std::ceil(wait))));
         } else {
             got = SDL_WaitEvent(&e);  // still: sleep until the player or a worker does something
+            if (!got) SDL_Delay(20);  // SDL could not wait; never spin
             nextTick = static_cast<double>(clock_->now().count());
         }
         while (got) {
@@ -356,7 +356,7 @@ int App::play() {
 void App::scriptFrame() {
     ++scriptFrames_;
     static_cast<VirtualLoopClock&>(*clock_).advanceTo(
-        Millis{static_cast<long long>(std::llround(scriptFrames_ * 1000.0 / scriptFramesPerSecond))});
+        Millis{static_cast<long long>(std::llround(scriptFrames_ * 1000.0 / ticksPerSecond))});
     queue_.waitForJobs();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

@@ -1,6 +1,7 @@
 // Posting work to the loop and running jobs off it.
 #include "desktop/loop_queue.h"
 
+#include <system_error>
 #include <thread>
 
 namespace pictolock::desktop {
@@ -20,15 +21,28 @@ void LoopQueue::runOffLoop(std::function<std::function<void()>()> job) {
         std::lock_guard lock(mutex_);
         ++inFlight_;
     }
-    std::thread([this, job = std::move(job)] {
-        std::function<void()> then = job();
+    const auto finish = [this](std::function<void()> then) {
         // Everything happens under the lock, so once the count drops the queue may go at once.
         std::lock_guard lock(mutex_);
         if (then) posted_.push_back(std::move(then));
         --inFlight_;
         if (wakeUp_) wakeUp_();
         idle_.notify_all();
-    }).detach();
+    };
+    try {
+        std::thread([job = std::move(job), finish] {
+            std::function<void()> then;
+            try {
+                then = job();
+            } catch (...) {
+                // A job that fails brings nothing back; the loop must still see it end.
+            }
+            finish(std::move(then));
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread could be started: the job is dropped rather than left in flight for ever.
+        finish(nullptr);
+    }
 }
 
 bool LoopQueue::runPosted() {

@@ -361,11 +361,15 @@ void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
     outputHeight_ = pixelHeight;
     const double scale = letterbox(pixelWidth, pixelHeight).scale;
     if (scale == cache_->scale) return;
+    dropCaches();
+    cache_->scale = scale;
+}
+
+void Renderer::dropCaches() {
     cache_->art.clear();
     cache_->animationFrame.reset();
     cache_->text.clear();
     cache_->fonts.clear();
-    cache_->scale = scale;
 }
 
 std::optional<SDL_Point> Renderer::toDesign(double pixelX, double pixelY) const {

@@ -39,6 +39,9 @@ public:
     // so art and text are drawn again at the new size.
     void setOutputSize(int pixelWidth, int pixelHeight);
 
+    // Forgets every raster and font, e.g. after the render device was reset and its textures were lost.
+    void dropCaches();
+
     // The point of the design space under a pixel of the drawable area; nothing in the letterbox bars.
     std::optional<SDL_Point> toDesign(double pixelX, double pixelY) const;
 

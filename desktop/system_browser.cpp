@@ -42,7 +42,13 @@ void SystemBrowser::openUrl(std::string_view url) {
     std::string address(url);
     char* argv[] = {opener_.data(), address.data(), nullptr};
     pid_t child = 0;
-    if (posix_spawnp(&child, opener_.c_str(), nullptr, nullptr, argv, environ) != 0) return;
+    // The opener gets none of the game's open files (the save folder, the analytics log).
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const int spawned = posix_spawnp(&child, opener_.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return;
 
     {
         std::lock_guard lock(openers_->mutex);
