@@ -30,6 +30,10 @@ protected:
         timers_.fireDue();
     }
     void advanceBy(Millis delay) { clock_.advanceTo(clock_.now() + delay); }
+    // The loop's turns from a request to its answer: the art comes back, the delay passes, the event goes out.
+    void throughTheAdsDelay() {
+        throughTheAdsDelay();
+    }
 
     LoopQueue queue_;
     VirtualLoopClock clock_;
@@ -86,10 +90,7 @@ TEST_F(AdProvidersTest, HouseAdsShowsOneInterstitialAtATime) {
     answers_.listenTo(ads);
     const auto presentOne = [&] {
         ads.requestInterstitial("unit", true);
-        turn();
-        advanceBy(HouseAds::presentDelay);
-        turn();
-        turn();
+        throughTheAdsDelay();
         EXPECT_TRUE(ads.onScreen());
     };
     presentOne();
@@ -106,10 +107,7 @@ TEST_F(AdProvidersTest, HouseAdsShowsOneInterstitialAtATime) {
     EXPECT_EQ(answers_.presented, 2);
 
     ads.requestInterstitial("unit", true);
-    turn();
-    advanceBy(HouseAds::presentDelay);
-    turn();
-    turn();
+    throughTheAdsDelay();
     EXPECT_EQ(answers_.failed, 2) << "a request while one is on screen fails";
     EXPECT_EQ(answers_.presented, 2);
     EXPECT_TRUE(ads.onScreen()) << "and leaves the one on screen alone";
@@ -123,18 +121,12 @@ TEST_F(AdProvidersTest, HouseAdsLoadedButNotToBeShownStaysOffScreenAndLeavesRoom
     HouseAds ads(queue_, timers_, assets_);
     answers_.listenTo(ads);
     ads.requestInterstitial("unit", false);
-    turn();
-    advanceBy(HouseAds::presentDelay);
-    turn();
-    turn();
+    throughTheAdsDelay();
     EXPECT_FALSE(ads.onScreen());
     EXPECT_EQ(answers_.failed + answers_.presented, 0);
 
     ads.requestInterstitial("unit", true);
-    turn();
-    advanceBy(HouseAds::presentDelay);
-    turn();
-    turn();
+    throughTheAdsDelay();
     EXPECT_TRUE(ads.onScreen());
     EXPECT_EQ(answers_.presented, 1);
 }
