@@ -32,7 +32,10 @@ protected:
     void advanceBy(Millis delay) { clock_.advanceTo(clock_.now() + delay); }
     // The loop's turns from a request to its answer: the art comes back, the delay passes, the event goes out.
     void throughTheAdsDelay() {
-        throughTheAdsDelay();
+        turn();
+        advanceBy(HouseAds::presentDelay);
+        turn();
+        turn();
     }
 
     LoopQueue queue_;
