@@ -31,12 +31,4 @@ bool LoopTimers::fireDue() {
     return !due.empty();
 }
 
-std::optional<Millis> LoopTimers::nextDeadline() const {
-    std::optional<Millis> next;
-    for (const Timer& t : timers_) {
-        if (!next || t.deadline < *next) next = t.deadline;
-    }
-    return next;
-}
-
 }  // namespace pictolock::desktop

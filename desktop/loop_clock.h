@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "platform/timer.h"
@@ -48,7 +47,6 @@ public:
     // Runs, in deadline order, every timer that is due now (timers set while firing wait for the next turn).
     bool fireDue();
     bool pending() const { return !timers_.empty(); }
-    std::optional<Millis> nextDeadline() const;
 
 private:
     struct Timer {

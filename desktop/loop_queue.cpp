@@ -60,11 +60,6 @@ void LoopQueue::waitForJobs() {
     idle_.wait(lock, [this] { return inFlight_ == 0; });
 }
 
-bool LoopQueue::hasPosted() const {
-    std::lock_guard lock(mutex_);
-    return !posted_.empty();
-}
-
 std::size_t LoopQueue::jobsInFlight() const {
     std::lock_guard lock(mutex_);
     return inFlight_;

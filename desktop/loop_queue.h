@@ -25,7 +25,6 @@ public:
     // every worker's answer on the same turn whatever the machine's speed.
     void waitForJobs();
 
-    bool hasPosted() const;
     std::size_t jobsInFlight() const;
 
     // Called (from any thread) after each post, e.g. to wake a loop that sleeps in SDL_WaitEvent; it must not

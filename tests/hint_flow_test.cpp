@@ -46,6 +46,14 @@ std::string hintOf(int level) {
     return std::string(hintText(level));
 }
 
+// The whole paid road: ask, watch the advertisement until the hint is written, close it.
+void payForAHint(PlayDriver& driver) {
+    driver.tap("buttonHint");
+    driver.presentAd();
+    driver.wait(2000ms);
+    driver.closeAd();
+}
+
 TEST(HintFlow, ControlsStayHiddenFromLoadingThroughTheFirstMenuVisit) {
     PlayDriver driver;
     driver.launch();
@@ -183,10 +191,7 @@ TEST(HintFlow, HintsAreRevealedOnTwoLevelsInOneRun) {
     PlayDriver driver;
     driver.launchOnLevel(1);
     driver.frames(1);
-    driver.tap("buttonHint");
-    driver.presentAd();
-    driver.wait(2000ms);
-    driver.closeAd();
+    payForAHint(driver);
     EXPECT_EQ(seen(driver), fieldReads(hintOf(1)));
 
     driver.solveLevel();
@@ -205,10 +210,7 @@ TEST(HintFlow, EarlierAdvertisementRevealsNothingAfterANewRequestFails) {
     PlayDriver driver;
     driver.launchOnLevel(1);
     driver.frames(1);
-    driver.tap("buttonHint");
-    driver.presentAd();
-    driver.wait(2000ms);
-    driver.closeAd();
+    payForAHint(driver);
     driver.solveLevel();
     driver.frames(1);
     ASSERT_TRUE(driver.state().adReceived);

@@ -48,7 +48,6 @@ TEST(LoopTimers, TimersFireOnceAtTheirDeadlineInDeadlineOrder) {
     timers.fireOnceAfter(Millis{2000}, [&] { fired.push_back("hint"); });
     timers.fireOnceAfter(Millis{300}, [&] { fired.push_back("ad"); });
     timers.fireOnceAfter(Millis{300}, [&] { fired.push_back("ad, set later"); });
-    EXPECT_EQ(timers.nextDeadline(), Millis{300});
 
     clock.advanceTo(Millis{299});
     EXPECT_FALSE(timers.fireDue());
