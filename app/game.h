@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/game_state.h"
+#include "services/game_state.h"
 #include "app/screen_id.h"
 #include "app/settings.h"
 #include "levels/level_catalogue.h"

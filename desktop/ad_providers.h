@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "desktop/asset_store.h"
-#include "desktop/loop_clock.h"
-#include "desktop/loop_queue.h"
+#include "frontend/loop_clock.h"
+#include "frontend/loop_queue.h"
 #include "platform/ad_service.h"
 
 namespace pictolock::desktop {

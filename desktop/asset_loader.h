@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "desktop/asset_store.h"
-#include "desktop/loop_queue.h"
+#include "frontend/loop_queue.h"
 #include "platform/loading_progress.h"
 
 namespace pictolock::desktop {

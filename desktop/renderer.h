@@ -11,8 +11,8 @@
 
 #include "app/layout.h"
 #include "desktop/asset_store.h"
-#include "desktop/draw_list.h"
-#include "platform/ui_toolkit.h"
+#include "frontend/draw_list.h"
+#include "ui/control_model.h"
 
 namespace pictolock::desktop {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui_toolkit.h"
+#include "ui/control_model.h"
 
 namespace pictolock {
 

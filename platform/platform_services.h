@@ -9,7 +9,7 @@
 #include "platform/loading_progress.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
-#include "platform/ui_toolkit.h"
+#include "ui/control_model.h"
 
 namespace pictolock {
 

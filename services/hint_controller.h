@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/game_state.h"
+#include "services/game_state.h"
 #include "platform/ad_service.h"
 #include "platform/timer.h"
-#include "platform/ui_toolkit.h"
+#include "ui/control_model.h"
 #include "services/one_shot_timer.h"
 
 namespace pictolock {

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "app/game_state.h"
+#include "services/game_state.h"
 #include "platform/key_value_store.h"
-#include "platform/ui_toolkit.h"
+#include "ui/control_model.h"
 
 namespace pictolock {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/loop_clock.h"
-#include "desktop/loop_queue.h"
+#include "frontend/loop_clock.h"
+#include "frontend/loop_queue.h"
 
 namespace pictolock::desktop {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/layout.h"
-#include "platform/ui_toolkit.h"
+#include "ui/control_model.h"
 
 namespace pictolock::desktop {
 

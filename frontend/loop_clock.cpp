@@ -1,5 +1,5 @@
 // The loop's clocks and timers.
-#include "desktop/loop_clock.h"
+#include "frontend/loop_clock.h"
 
 #include <algorithm>
 

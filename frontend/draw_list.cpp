@@ -1,5 +1,5 @@
 // Ordering the shown controls for drawing and finding the button under a point.
-#include "desktop/draw_list.h"
+#include "frontend/draw_list.h"
 
 #include <algorithm>
 

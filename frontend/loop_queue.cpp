@@ -1,5 +1,5 @@
 // Posting work to the loop and running jobs off it.
-#include "desktop/loop_queue.h"
+#include "frontend/loop_queue.h"
 
 #include <system_error>
 #include <thread>

@@ -1,5 +1,5 @@
 // The retained control model: building controls from their design, finding them by path, taps and ticks.
-#include "platform/ui_toolkit.h"
+#include "ui/control_model.h"
 
 #include <algorithm>
 #include <stdexcept>
