@@ -15,7 +15,7 @@ What lands in the folder:
     fonts/DejaVu-LICENSE.txt     the fonts' licence
     manifest.webmanifest, icons/ the installable app: PNG icons 192 and 512, a maskable 512, the SVG
     sw.js                        the service worker, stamped with the site's version and its file list
-    site.json                    the same version and file list, for the page and the tests
+    site.json                    the version, every file, and the byte size of each asset (loading progress)
 
 The output depends only on the inputs: the same sources give the same bytes and so the same version.
 """
@@ -323,29 +323,35 @@ def write_manifest(out):
 def stamp_service_worker(web, out):
     """Names the cache after a hash of every file's path and bytes and lists the files to precache, so any
     change to the site is a new worker, a new cache and a clean switch on the next launch."""
-    files = []
-    digest = hashlib.sha256()
-    total = 0
+    files = {}
     for folder, dirs, names in os.walk(out):
         dirs.sort()
         for name in sorted(names):
             path = os.path.join(folder, name)
-            relative = os.path.relpath(path, out).replace(os.sep, "/")
             with open(path, "rb") as f:
-                data = f.read()
-            digest.update(relative.encode("utf-8") + b"\0" + hashlib.sha256(data).digest())
-            files.append(relative)
-            total += len(data)
-    files.sort()
+                files[os.path.relpath(path, out).replace(os.sep, "/")] = f.read()
+    digest = hashlib.sha256()
+    for relative in sorted(files):
+        digest.update(relative.encode("utf-8") + b"\0" + hashlib.sha256(files[relative]).digest())
     version = digest.hexdigest()[:16]
-    site = {"version": version, "files": files, "bytes": total}
+
+    # site.json tells the page the version, every file, and the size of each asset for the loading bar's
+    # progress; it follows from the other files, so the version need not cover it.
+    listed = sorted([*files, "site.json", "sw.js"])
+    site = {
+        "version": version,
+        "files": listed,
+        "bytes": sum(len(data) for data in files.values()),
+        "sizes": {name: len(data) for name, data in sorted(files.items()) if name.startswith("assets/")},
+    }
+    write(os.path.join(out, "site.json"), (json.dumps(site, indent=1) + "\n").encode("utf-8"))
 
     worker = os.path.join(web, "sw.js")
     with open(worker, encoding="utf-8") as f:
         body = f.read()
-    stamp = "const site = %s;\n" % json.dumps({"version": version, "files": ["./", *files]})
+    precached = ["./", *(name for name in listed if name != "sw.js")]
+    stamp = "const site = %s;\n" % json.dumps({"version": version, "files": precached})
     write(os.path.join(out, "sw.js"), (stamp + body).encode("utf-8"))
-    write(os.path.join(out, "site.json"), (json.dumps(site, indent=1) + "\n").encode("utf-8"))
 
 
 # --- Files ------------------------------------------------------------------------------------------------
