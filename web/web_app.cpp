@@ -217,11 +217,13 @@ std::string WebApp::assetFiles() const {
                 add(replaced(e.art, "{pictureKey}", level.pictureKey), e.frames);
         }
     }
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
+    // In the order the game first shows them: the loading screen, the intro, the menu, the levels in play.
     std::string list;
-    for (const std::string& f : files) list += f + '\n';
-    for (const char* cue : {"ErrorSound", "WinSound", "TotalWinSound"}) list += std::string("sounds/") + cue + '\n';
+    std::set<std::string> listed;
+    for (const std::string& f : files)
+        if (listed.insert(f).second) list += f + '\n';
+    for (const char* cue : {"ErrorSound", "WinSound", "TotalWinSound"})
+        list += std::string("sounds/") + cue + '\n';
     return list;
 }
 
@@ -263,7 +265,10 @@ void WebApp::releaseAt(int id, std::optional<page::Point> point) {
         houseAds_->close();
     else
         stage_.tap(target);
-    if (!exited_) afterEvent();
+    if (exited_) return;
+    // The tap's effect is drawn now, in the same frame as the touch, not at the next animation frame.
+    drawIfChanged(false);
+    afterEvent();
 }
 
 void WebApp::setHidden(bool hidden) {
@@ -276,12 +281,11 @@ void WebApp::setHidden(bool hidden) {
     }
 }
 
-// Something happened: the screen it leads to is drawn at once, and the loop ticks on for the refreshes
-// that follow a screen entry.
+// Something happened: the loop ticks on for the refreshes that follow a screen entry and draws what changed
+// at the next animation frame, once however many reports came in between.
 void WebApp::afterEvent() {
     if (exited_) return;
     ticksWanted_ = std::max(ticksWanted_, 2);
-    drawIfChanged(false);
     requestFrames();
 }
 

@@ -35,7 +35,8 @@ public:
     void loadProgress(double loaded, double total);
     void loadComplete();
 
-    // Every art file and sound the layout and the catalogue name, one a line; sounds without their extension.
+    // Every art file and sound the layout and the catalogue name, one a line, in the order the game first
+    // shows them; sounds without their extension.
     std::string assetFiles() const;
 
     // Input, in design-space points.

@@ -131,8 +131,49 @@
     return new Promise((resolve, reject) => audio.decodeAudioData(bytes, resolve, reject));
   }
 
-  // One asset: an art file is decoded into an image, so every later frame can draw it at once; a cue into
-  // Web Audio's buffer. Answers the bytes it counts for; a file that cannot be had counts as arrived.
+  // Pictures that are drawn only once a level is open are made into images after loading, one by one in
+  // the order of play, so the intro starts sooner; one that is wanted earlier is made at once.
+  const madeLater = (file) => file.startsWith("levels/");
+  const artBytes = new Map(); // art file → its bytes, until its image is made
+  const imagesMade = new Map(); // art file → the promise of its image
+  let redrawWanted = false;
+
+  // The image of an art file, made once; the frame on show is drawn again if it was waiting for it.
+  function makeImage(file) {
+    let made = imagesMade.get(file);
+    if (made) return made;
+    const bytes = artBytes.get(file);
+    if (!bytes) return Promise.resolve(null);
+    made = new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => {
+        images.set(file, image);
+        artBytes.delete(file);
+        resolve(image);
+        if (lastCommands !== null && lastCommands.includes(`\t${file}\t`)) redrawSoon();
+      };
+      image.onerror = () => {
+        console.warn(`pictolock: cannot draw ${file}`);
+        artBytes.delete(file);
+        resolve(null);
+      };
+      image.src = URL.createObjectURL(bytes);
+    });
+    imagesMade.set(file, made);
+    return made;
+  }
+
+  function redrawSoon() {
+    if (redrawWanted) return;
+    redrawWanted = true;
+    window.requestAnimationFrame(() => {
+      redrawWanted = false;
+      if (!ended && lastCommands !== null) render(lastCommands);
+    });
+  }
+
+  // One asset: an art file's bytes (made into an image now unless it can wait), a cue decoded into Web
+  // Audio's buffer. Answers the bytes it counts for; a file that cannot be had counts as arrived.
   async function loadAsset(file) {
     if (fileBytes.has(file)) return fileBytes.get(file);
     const cue = file.startsWith("sounds/") && !file.includes(".") ? file.slice("sounds/".length) : null;
@@ -145,10 +186,8 @@
         if (cue) {
           if (audio) cues.set(cue, await decodeAudio(bytes));
         } else if (path.endsWith(".svg")) {
-          const image = new Image();
-          image.src = URL.createObjectURL(new Blob([bytes], { type: "image/svg+xml" }));
-          await image.decode();
-          images.set(file, image);
+          artBytes.set(file, new Blob([bytes], { type: "image/svg+xml" }));
+          if (!madeLater(file)) await makeImage(file);
         }
       } catch (fault) {
         console.warn(`pictolock: cannot use ${path}: ${fault}`);
@@ -192,6 +231,7 @@
     if (ended) return;
     Module._pictolock_loadComplete(app);
     registerOfflineWorker();
+    for (const file of files) if (!ended && artBytes.has(file)) await makeImage(file);
   }
 
   function registerOfflineWorker() {
@@ -287,6 +327,7 @@
 
   function drawArt(file, box, share, opacity, scale, shiftX, shiftY, animationFrame) {
     const image = images.get(file);
+    if (!image && artBytes.has(file)) makeImage(file);
     const width = Math.round(box.w * view.scale);
     const height = Math.round(box.h * view.scale);
     if (!image || width <= 0 || height <= 0 || share <= 0 || opacity <= 0) return;
@@ -488,7 +529,7 @@
     startLoading: (app, list) => {
       loadAssets(app, list).catch((fault) => showMessage(`The game could not load: ${fault}`));
     },
-    artReady: (file) => images.has(file),
+    artReady: (file) => images.has(file) || artBytes.has(file),
     draw: (commands) => {
       lastCommands = commands;
       render(commands);
