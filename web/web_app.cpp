@@ -200,7 +200,9 @@ std::string WebApp::assetFiles() const {
     const auto add = [&](const std::string& art, int frames) {
         if (art.empty()) return;
         if (frames == 0) return files.push_back(art);
-        for (int n = 1; n <= frames; ++n) files.push_back(replaced(art, "{n}", std::to_string(n)));
+        // An animation's first frame is wanted the moment it starts; the others follow while it plays.
+        files.push_back(replaced(art, "{n}", "1") + "\tfirst");
+        for (int n = 2; n <= frames; ++n) files.push_back(replaced(art, "{n}", std::to_string(n)) + "\tframe");
     };
     for (const Layout::Section& section : layout_.sections()) {
         if (section.name == "front-end") {

@@ -36,7 +36,7 @@ public:
     void loadComplete();
 
     // Every art file and sound the layout and the catalogue name, one a line, in the order the game first
-    // shows them; sounds without their extension.
+    // shows them; sounds without their extension. An animation's frames carry "\tfirst" or "\tframe".
     std::string assetFiles() const;
 
     // Input, in design-space points.

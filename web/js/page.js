@@ -131,9 +131,12 @@
     return new Promise((resolve, reject) => audio.decodeAudioData(bytes, resolve, reject));
   }
 
-  // Pictures that are drawn only once a level is open are made into images after loading, one by one in
-  // the order of play, so the intro starts sooner; one that is wanted earlier is made at once.
-  const madeLater = (file) => file.startsWith("levels/");
+  // Making an SVG into an image is the browser's slowest part of loading: only the first frame of each
+  // animation is made before the game goes on, the rest one by one while the intro plays (its own frames
+  // first), in the order the game first shows them. One wanted on screen before its turn is made at once.
+  const madeFirst = new Set(); // the first frame of each animation
+  const animationFrames = new Set(); // every other frame of an animation
+  const madeLater = (file) => !madeFirst.has(file);
   const artBytes = new Map(); // art file → its bytes, until its image is made
   const imagesMade = new Map(); // art file → the promise of its image
   let redrawWanted = false;
@@ -172,26 +175,37 @@
     });
   }
 
-  // One asset: an art file's bytes (made into an image now unless it can wait), a cue decoded into Web
-  // Audio's buffer. Answers the bytes it counts for; a file that cannot be had counts as arrived.
+  // What an asset's bytes become: an art file's image (made now unless it can wait), a cue's buffer in Web
+  // Audio. A file that cannot be used is passed over; the game draws without it.
+  async function useAsset(file, path, bytes) {
+    try {
+      if (path.startsWith("sounds/")) {
+        const cue = file.slice("sounds/".length);
+        const whole = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+        if (audio) cues.set(cue, await decodeAudio(whole));
+      } else if (path.endsWith(".svg")) {
+        artBytes.set(file, new Blob([bytes], { type: "image/svg+xml" }));
+        if (!madeLater(file)) await makeImage(file);
+      }
+    } catch (fault) {
+      console.warn(`pictolock: cannot use ${path}: ${fault}`);
+    }
+  }
+
+  let packFetch = null; // the pack's answer, asked for as soon as the site says it has one
+  const isCue = (file) => file.startsWith("sounds/") && !file.includes(".");
+  const sitePath = (file) => (isCue(file) ? cueFile(file.slice("sounds/".length)) : file);
+
+  // One asset fetched on its own. Answers the bytes it counts for; a file that cannot be had counts as
+  // arrived.
   async function loadAsset(file) {
     if (fileBytes.has(file)) return fileBytes.get(file);
-    const cue = file.startsWith("sounds/") && !file.includes(".") ? file.slice("sounds/".length) : null;
-    const path = cue ? cueFile(cue) : file;
+    const path = sitePath(file);
     const bytes = await fetchOrNull("assets/" + path, (response) => response.arrayBuffer());
     let counted = siteSize(path);
     if (bytes) {
       if (counted === null) counted = bytes.byteLength;
-      try {
-        if (cue) {
-          if (audio) cues.set(cue, await decodeAudio(bytes));
-        } else if (path.endsWith(".svg")) {
-          artBytes.set(file, new Blob([bytes], { type: "image/svg+xml" }));
-          if (!madeLater(file)) await makeImage(file);
-        }
-      } catch (fault) {
-        console.warn(`pictolock: cannot use ${path}: ${fault}`);
-      }
+      await useAsset(file, path, new Uint8Array(bytes));
     } else {
       console.warn(`pictolock: cannot fetch ${path}`);
     }
@@ -200,18 +214,12 @@
   }
 
   // Fetches every asset the game named, a few at a time, reporting bytes as each file arrives.
-  async function loadAssets(app, list) {
-    const files = list.split("\n").filter((file) => file !== "");
-    const sizeOf = (file) => {
-      if (fileBytes.has(file)) return fileBytes.get(file);
-      const cue = file.startsWith("sounds/") && !file.includes(".");
-      return siteSize(cue ? cueFile(file.slice("sounds/".length)) : file);
-    };
+  async function loadEachAsset(app, files) {
     let total = 0;
     let loaded = 0;
     const unknown = new Set();
     for (const file of files) {
-      const size = sizeOf(file);
+      const size = fileBytes.has(file) ? fileBytes.get(file) : siteSize(sitePath(file));
       if (size === null) unknown.add(file);
       else total += size;
       if (fileBytes.has(file)) loaded += fileBytes.get(file);
@@ -228,10 +236,93 @@
       }
     };
     await Promise.all(Array.from({ length: parallelFetches }, worker));
+  }
+
+  // The pack: every asset in one file, read as it streams in, each file put to use as soon as its last byte
+  // is in. Answers false when there is no pack to be had, before anything was reported.
+  async function loadPack(app, files) {
+    let response;
+    try {
+      response = await packFetch;
+    } catch (unreachable) {
+      return false;
+    }
+    if (!response || !response.ok) return false;
+    const size = siteSize("assets.pack") || Number(response.headers.get("Content-Length")) || 0;
+    let pack = new Uint8Array(size);
+    let received = 0;
+    let entries = null; // [{path, start, end}] once the index has come
+    let next = 0;
+    const uses = [];
+    const wanted = new Map(files.filter((file) => !fileBytes.has(file)).map((file) => [sitePath(file), file]));
+    const putToUse = () => {
+      if (entries === null) entries = readPackIndex(pack.subarray(0, received));
+      if (entries === null) return;
+      for (; next < entries.length && entries[next].end <= received; ++next) {
+        const entry = entries[next];
+        const file = wanted.get(entry.path);
+        if (file !== undefined) uses.push(useAsset(file, entry.path, pack.subarray(entry.start, entry.end)));
+      }
+    };
+    Module._pictolock_loadProgress(app, 0, size);
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done || ended) break;
+      if (received + value.byteLength > pack.length) {
+        const grown = new Uint8Array(Math.max(pack.length * 2, received + value.byteLength));
+        grown.set(pack.subarray(0, received));
+        pack = grown;
+      }
+      pack.set(value, received);
+      received += value.byteLength;
+      Module._pictolock_loadProgress(app, received, Math.max(size, received));
+      putToUse();
+    }
+    await Promise.all(uses);
+    return entries !== null && entries.length > 0;
+  }
+
+  // "pictolock-pack", a "SIZE<tab>PATH" line a file, an empty line, then the bytes: where each file lies.
+  // Nothing until the whole index has come (or when it is not a pack).
+  function readPackIndex(bytes) {
+    let end = -1;
+    for (let i = 0; i + 1 < bytes.length; i++) {
+      if (bytes[i] === 10 && bytes[i + 1] === 10) {
+        end = i;
+        break;
+      }
+    }
+    if (end < 0) return null;
+    const lines = new TextDecoder().decode(bytes.subarray(0, end)).split("\n");
+    if (lines[0] !== "pictolock-pack") return [];
+    const entries = [];
+    let at = end + 2;
+    for (const line of lines.slice(1)) {
+      const tab = line.indexOf("\t");
+      const size = Number(line.slice(0, tab));
+      if (tab < 0 || !Number.isInteger(size) || size < 0) return entries;
+      entries.push({ path: line.slice(tab + 1), start: at, end: at + size });
+      at += size;
+    }
+    return entries;
+  }
+
+  async function loadAssets(app, list) {
+    const files = [];
+    for (const line of list.split("\n")) {
+      const [file, part] = line.split("\t");
+      if (!file) continue;
+      files.push(file);
+      if (part === "first") madeFirst.add(file);
+      if (part === "frame") animationFrames.add(file);
+    }
+    if (!(packFetch && (await loadPack(app, files)))) await loadEachAsset(app, files);
     if (ended) return;
     Module._pictolock_loadComplete(app);
     registerOfflineWorker();
-    for (const file of files) if (!ended && artBytes.has(file)) await makeImage(file);
+    const order = [...files.filter((file) => animationFrames.has(file)), ...files];
+    for (const file of order) if (!ended && artBytes.has(file)) await makeImage(file);
   }
 
   function registerOfflineWorker() {
@@ -325,9 +416,16 @@
     };
   }
 
-  function drawArt(file, box, share, opacity, scale, shiftX, shiftY, animationFrame) {
-    const image = images.get(file);
+  const lastFrameShown = new Map(); // control path → the image of the animation frame it last showed
+
+  function drawArt(path, file, box, share, opacity, scale, shiftX, shiftY, animationFrame) {
+    let image = images.get(file);
     if (!image && artBytes.has(file)) makeImage(file);
+    // A frame whose image is not made yet: the animation holds its last frame for a moment.
+    if (animationFrame) {
+      if (image) lastFrameShown.set(path, image);
+      else image = lastFrameShown.get(path);
+    }
     const width = Math.round(box.w * view.scale);
     const height = Math.round(box.h * view.scale);
     if (!image || width <= 0 || height <= 0 || share <= 0 || opacity <= 0) return;
@@ -399,7 +497,7 @@
       const box = { x: +f[3], y: +f[4], w: +f[5], h: +f[6] };
       boxes.set(path, box);
       if (f[0] === "A") {
-        drawArt(f[2], box, +f[7], +f[8], +f[9], +f[10], +f[11], f[12] === "1");
+        drawArt(path, f[2], box, +f[7], +f[8], +f[9], +f[10], +f[11], f[12] === "1");
         if (path === "infoPage") overlay = "infoPage";
         if (path === "houseAd") ad = "house";
       } else {
@@ -592,6 +690,9 @@
     started.analytics = settings.analytics;
     started.adsNone = new URLSearchParams(window.location.search).get("ads") === "none";
     started.site = await site;
+    // The pack is on its way while the game starts.
+    if (started.site && Array.isArray(started.site.files) && started.site.files.includes("assets/assets.pack"))
+      packFetch = fetch("assets/assets.pack");
     started.layout = await layout;
     if (started.layout === null) {
       showMessage("The game could not load: assets/layout.txt cannot be fetched");
