@@ -30,31 +30,23 @@ EM_JS(char*, pictolock_page_text, (int which), {
     return at;
 });
 EM_JS(int, pictolock_page_flag, (int which), { return pictolockPage.flagFor(which) ? 1 : 0; });
-EM_JS(void, pictolock_page_start_loading, (const void* app, const char* files, int length), {
-    pictolockPage.startLoading(app, UTF8ToString(files, length));
-});
-EM_JS(int, pictolock_page_art_ready, (const char* file, int length), {
-    return pictolockPage.artReady(UTF8ToString(file, length)) ? 1 : 0;
-});
-EM_JS(void, pictolock_page_draw, (const char* commands, int length), {
-    pictolockPage.draw(UTF8ToString(commands, length));
-});
+EM_JS(void, pictolock_page_start_loading, (const void* app, const char* files, int length),
+      { pictolockPage.startLoading(app, UTF8ToString(files, length)); });
+EM_JS(int, pictolock_page_art_ready, (const char* file, int length),
+      { return pictolockPage.artReady(UTF8ToString(file, length)) ? 1 : 0; });
+EM_JS(void, pictolock_page_draw, (const char* commands, int length),
+      { pictolockPage.draw(UTF8ToString(commands, length)); });
 EM_JS(int, pictolock_page_to_design, (double x, double y), { return pictolockPage.pageToDesign(x, y); });
-EM_JS(void, pictolock_page_play, (const char* name, int length), {
-    pictolockPage.playSound(UTF8ToString(name, length));
-});
-EM_JS(double, pictolock_page_store_read, (const char* key, int length), {
-    return pictolockPage.storeRead(UTF8ToString(key, length));
-});
-EM_JS(int, pictolock_page_store_write, (const char* key, int length, double value), {
-    return pictolockPage.storeWrite(UTF8ToString(key, length), value) ? 1 : 0;
-});
-EM_JS(void, pictolock_page_open, (const char* url, int length), {
-    pictolockPage.openUrl(UTF8ToString(url, length));
-});
-EM_JS(void, pictolock_page_report, (const char* line, int length), {
-    pictolockPage.report(UTF8ToString(line, length));
-});
+EM_JS(void, pictolock_page_play, (const char* name, int length),
+      { pictolockPage.playSound(UTF8ToString(name, length)); });
+EM_JS(double, pictolock_page_store_read, (const char* key, int length),
+      { return pictolockPage.storeRead(UTF8ToString(key, length)); });
+EM_JS(int, pictolock_page_store_write, (const char* key, int length, double value),
+      { return pictolockPage.storeWrite(UTF8ToString(key, length), value) ? 1 : 0; });
+EM_JS(void, pictolock_page_open, (const char* url, int length),
+      { pictolockPage.openUrl(UTF8ToString(url, length)); });
+EM_JS(void, pictolock_page_report, (const char* line, int length),
+      { pictolockPage.report(UTF8ToString(line, length)); });
 EM_JS(void, pictolock_page_exited, (), { pictolockPage.showExited(); });
 
 namespace pictolock::web::page {

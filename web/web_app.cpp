@@ -71,7 +71,8 @@ void effectFields(std::string& out, const Effect& effect) {
     for (double v : {effect.opacity, effect.scale, effect.shiftX, effect.shiftY}) field(out, v);
 }
 
-// "A", path, art file, box, width share, opacity, scale, shift x, shift y, whether it is an animation's frame.
+// "A", path, art file, box, width share, opacity, scale, shift x, shift y, whether it is an animation's
+// frame.
 void artCommand(std::string& out, std::string_view path, std::string_view file, const Box& box, double share,
                 const Effect& effect, bool animationFrame) {
     out += 'A';
@@ -94,7 +95,9 @@ void textCommand(std::string& out, std::string_view path, std::string_view text,
     field(out, static_cast<double>(style.size));
     field(out, style.bold ? 1.0 : 0.0);
     field(out, style.colour);
-    field(out, style.align == TextAlign::Left ? "left" : style.align == TextAlign::Right ? "right" : "centre");
+    field(out, style.align == TextAlign::Left    ? "left"
+               : style.align == TextAlign::Right ? "right"
+                                                 : "centre");
     effectFields(out, effect);
     out += '\n';
 }
@@ -202,7 +205,8 @@ std::string WebApp::assetFiles() const {
         if (frames == 0) return files.push_back(art);
         // An animation's first frame is wanted the moment it starts; the others follow while it plays.
         files.push_back(replaced(art, "{n}", "1") + "\tfirst");
-        for (int n = 2; n <= frames; ++n) files.push_back(replaced(art, "{n}", std::to_string(n)) + "\tframe");
+        for (int n = 2; n <= frames; ++n)
+            files.push_back(replaced(art, "{n}", std::to_string(n)) + "\tframe");
     };
     for (const Layout::Section& section : layout_.sections()) {
         if (section.name == "front-end") {
@@ -376,8 +380,8 @@ std::string WebApp::frameCommands() const {
         if (effect.hidden || effect.opacity <= 0.0) continue;
         const std::string path = control.path();
         if (!item.place.art.empty())
-            artCommand(out, path, item.place.artForFrame(control.currentFrame(), control.frameCount()), entry.box,
-                       control.scaleX(), effect, entry.frames > 0);
+            artCommand(out, path, item.place.artForFrame(control.currentFrame(), control.frameCount()),
+                       entry.box, control.scaleX(), effect, entry.frames > 0);
         if (entry.text) textCommand(out, path, control.text(), entry.box, *entry.text, effect);
     }
     piecesBelow(1 << 30);

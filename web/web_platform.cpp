@@ -26,7 +26,8 @@ bool isPlainName(std::string_view name) {
 
 class LocalStorageHandle final : public KeyValueHandle {
 public:
-    explicit LocalStorageHandle(std::string_view storeName) : prefix_("pictolock/" + std::string(storeName) + "/") {}
+    explicit LocalStorageHandle(std::string_view storeName)
+        : prefix_("pictolock/" + std::string(storeName) + "/") {}
 
     std::optional<double> readNumber(std::string_view key) override {
         if (const auto unsaved = unsaved_.find(key); unsaved != unsaved_.end()) return unsaved->second;

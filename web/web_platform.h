@@ -1,4 +1,5 @@
-// The browser's side of every platform service: loading, sound, timers, localStorage, links, exit, ads, analytics.
+// The browser's side of every platform service: loading, sound, timers, localStorage, links, exit, ads,
+// analytics.
 #pragma once
 
 #include <emscripten/eventloop.h>
