@@ -37,12 +37,27 @@ function copyOfSite(extraFiles = {}) {
   return dir;
 }
 
+// Servers still running when the test process ends, however it ends, are ended with it.
+const runningServers = new Set();
+process.on("exit", () => {
+  for (const child of runningServers) {
+    try {
+      process.kill(child.pid, "SIGTERM");
+    } catch {
+      // already gone
+    }
+  }
+});
+for (const signal of ["SIGINT", "SIGTERM"]) process.on(signal, () => process.exit(1));
+
 // Serves a folder on 127.0.0.1 at a free port with Python's static server; `requests` collects its log lines
 // ("GET /path HTTP/1.1" 200). stop() ends that server by its process id.
 async function serve(dir) {
   const child = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", dir], {
     stdio: ["ignore", "pipe", "pipe"],
   });
+  runningServers.add(child);
+  child.on("exit", () => runningServers.delete(child));
   const requests = [];
   const port = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error("the local server did not start")), 10000);
@@ -104,6 +119,7 @@ async function openGame(context, url, { page } = {}) {
   const consoleLines = [];
   page.on("console", (message) => consoleLines.push(message.text()));
   page.on("pageerror", (error) => consoleLines.push(`pageerror: ${error.message}`));
+  page.on("requestfailed", (request) => consoleLines.push(`requestfailed: ${request.url()}`));
   await page.goto(url);
   return { page, consoleLines };
 }
@@ -123,8 +139,13 @@ async function waitForScreen(page, label, timeout = 15000) {
   await page.waitForFunction((want) => document.documentElement.dataset.drawnScreen === want, label, { timeout });
 }
 
-async function waitForDrawn(page, predicate, argument, timeout = 10000) {
-  await page.waitForFunction(predicate, argument, { timeout });
+// Polls an async check in the page (service workers, caches) until it holds.
+async function waitInPage(page, check, argument, { timeout = 15000, what = "the page's check" } = {}) {
+  const end = Date.now() + timeout;
+  while (!(await page.evaluate(check, argument))) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await page.waitForTimeout(100);
+  }
 }
 
 // Waits until the game has drawn no new frame for `quiet` ms: every animation on screen has ended.
@@ -298,7 +319,7 @@ module.exports = {
   tapTimes,
   temporaryFolder,
   waitForConsole,
-  waitForDrawn,
+  waitInPage,
   waitForScreen,
   waitForStill,
 };

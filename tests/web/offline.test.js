@@ -1,5 +1,5 @@
 // The game offline: after one visit it plays with the network gone, and a new build of the site takes over
-// on the next launch, whole, never mixed with the old one.
+// on the next launch, whole, while a page already open keeps the build it started with.
 "use strict";
 
 const { test } = require("node:test");
@@ -35,7 +35,11 @@ test("a second visit with the network off plays from the offline copy", async ()
     await h.tap(page, "level1/buttonSend");
     await h.waitForScreen(page, "L2");
     await h.waitForConsole(consoleLines, "pictolock: sound WinSound");
-    assert.deepEqual(consoleLines.filter((line) => /pageerror|Failed to load/.test(line)), []);
+    // Only the browser's own guess at a favicon, which is no file of the game, may fail.
+    assert.deepEqual(
+      consoleLines.filter((line) => /^(pageerror|requestfailed)/.test(line) && !line.endsWith("/favicon.ico")),
+      [],
+    );
   } finally {
     await browser.close();
     await server.stop();
@@ -54,22 +58,34 @@ function publishNewBuild(dir) {
   fs.writeFileSync(worker, stamped);
 }
 
-// Which build each file of the running game came from, as the page sees them through the worker.
+// Which build the page and a file it fetches now came from, and how many builds are kept.
 async function buildsOnShow(page) {
   return page.evaluate(async () => {
-    const pageBuild = document.documentElement.outerHTML.includes("build two") ? 2 : 1;
     const layout = await (await fetch("assets/layout.txt")).text();
-    const caches_ = (await caches.keys()).filter((name) => name !== "pictolock-settings");
-    return { page: pageBuild, layout: layout.includes("# build two") ? 2 : 1, caches: caches_.length };
+    const builds = (await caches.keys()).filter((name) => /^pictolock-[0-9a-f]+$/.test(name));
+    return {
+      page: new XMLSerializer().serializeToString(document).includes("<!-- build two -->") ? 2 : 1,
+      layout: layout.includes("# build two") ? 2 : 1,
+      builds: builds.length,
+    };
   });
 }
 
-test("a new build replaces the old one on the next launch, never mixed with it", async () => {
+const buildsKept = (page, count) =>
+  h.waitInPage(
+    page,
+    async (want) => (await caches.keys()).filter((name) => /^pictolock-[0-9a-f]+$/.test(name)).length === want,
+    count,
+    { what: `${count} builds in the offline copy` },
+  );
+
+test("a new build takes over on the next launch, and a page never mixes it with the old one", async () => {
   const dir = h.copyOfSite();
   const profile = h.temporaryFolder("pictolock-profile-");
   const server = await h.serve(dir);
+  let context;
   try {
-    let context = await h.launchPhoneWithProfile(profile);
+    context = await h.launchPhoneWithProfile(profile);
     let { page } = await h.openGame(context, server.url);
     await h.waitForScreen(page, "Menu", 30000);
     await workerReady(page);
@@ -77,33 +93,37 @@ test("a new build replaces the old one on the next launch, never mixed with it",
 
     publishNewBuild(dir);
 
-    // The launch that finds the new build still plays the old one, whole, while the new one downloads.
+    // The launch that finds the new build plays the old one, and goes on fetching the old one's files
+    // after the new build has been downloaded beside it.
     context = await h.launchPhoneWithProfile(profile);
     ({ page } = await h.openGame(context, server.url));
     await h.waitForScreen(page, "Menu", 30000);
-    assert.deepEqual(await buildsOnShow(page), { page: 1, layout: 1, caches: 1 });
-    await page.waitForFunction(
+    await buildsKept(page, 2);
+    await h.waitInPage(
+      page,
       async () => {
         const registration = await navigator.serviceWorker.getRegistration();
-        return registration && registration.waiting !== null;
+        return !registration.installing && !registration.waiting && registration.active.state === "activated";
       },
       null,
-      { timeout: 15000, polling: 100 },
+      { what: "the new build's worker to take over" },
     );
+    assert.deepEqual(await buildsOnShow(page), { page: 1, layout: 1, builds: 2 });
+
+    // The next launch is the new build, whole, and the old one is gone.
+    await page.reload();
+    await h.waitForScreen(page, "Menu", 30000);
+    await buildsKept(page, 1);
+    assert.deepEqual(await buildsOnShow(page), { page: 2, layout: 2, builds: 1 });
     await context.close();
 
     context = await h.launchPhoneWithProfile(profile);
+    await context.setOffline(true);
     ({ page } = await h.openGame(context, server.url));
     await h.waitForScreen(page, "Menu", 30000);
-    // The old build's cache goes as the new worker takes over.
-    await page.waitForFunction(
-      async () => (await caches.keys()).filter((name) => name !== "pictolock-settings").length === 1,
-      null,
-      { timeout: 5000, polling: 100 },
-    );
-    assert.deepEqual(await buildsOnShow(page), { page: 2, layout: 2, caches: 1 });
-    await context.close();
+    assert.deepEqual(await buildsOnShow(page), { page: 2, layout: 2, builds: 1 });
   } finally {
+    await context?.close();
     await server.stop();
     h.removeFolder(profile);
     h.removeFolder(dir);

@@ -321,8 +321,8 @@ def write_manifest(out):
 
 
 def stamp_service_worker(web, out):
-    """Names the cache after a hash of every file's path and bytes and lists the files to precache, so any
-    change to the site is a new worker, a new cache and a clean switch on the next launch."""
+    """Names the cache after a hash of the worker and every file's path and bytes and lists the files to
+    precache, so any change to the site is a new worker, a new cache and a clean switch on the next launch."""
     files = {}
     for folder, dirs, names in os.walk(out):
         dirs.sort()
@@ -330,7 +330,10 @@ def stamp_service_worker(web, out):
             path = os.path.join(folder, name)
             with open(path, "rb") as f:
                 files[os.path.relpath(path, out).replace(os.sep, "/")] = f.read()
-    digest = hashlib.sha256()
+    worker = os.path.join(web, "sw.js")
+    with open(worker, encoding="utf-8") as f:
+        body = f.read()
+    digest = hashlib.sha256(body.encode("utf-8"))
     for relative in sorted(files):
         digest.update(relative.encode("utf-8") + b"\0" + hashlib.sha256(files[relative]).digest())
     version = digest.hexdigest()[:16]
@@ -346,9 +349,6 @@ def stamp_service_worker(web, out):
     }
     write(os.path.join(out, "site.json"), (json.dumps(site, indent=1) + "\n").encode("utf-8"))
 
-    worker = os.path.join(web, "sw.js")
-    with open(worker, encoding="utf-8") as f:
-        body = f.read()
     precached = ["./", *(name for name in listed if name != "sw.js")]
     stamp = "const site = %s;\n" % json.dumps({"version": version, "files": precached})
     write(os.path.join(out, "sw.js"), (stamp + body).encode("utf-8"))
