@@ -128,7 +128,7 @@ void AnalyticsLog::appendLines(const std::deque<std::string>& batch) {
     const std::string name = printable(file_);
     if (!fd) {
         if (errno == ELOOP) return reportOnce("the analytics log " + name + " is a symbolic link");
-        if (errno == ENXIO) return reportOnce("the analytics log " + name + " is not a regular file");
+        if (errno == ENXIO || errno == EISDIR) return reportOnce("the analytics log " + name + " is not a regular file");
         return reportOnce("cannot open the analytics log " + name + " (" + std::strerror(errno) + ")");
     }
     struct stat info {};
