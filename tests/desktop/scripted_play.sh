@@ -69,7 +69,7 @@ hostile-files)
     # Whatever sits where the game's files go, the game neither hangs nor crashes, and says what is wrong in one
     # line. `timeout` turns a hang into a failure.
     one_line() { [ "$(wc -l < "$1")" -eq 1 ] || fail "$2: not one line: $(cat "$1")"; }
-    mkfifo "$work/fifo"
+    rm -f "$work/fifo" && mkfifo "$work/fifo"
     for settings in /dev/zero "$work/fifo" "$work"; do
         if timeout 20 "$bin" --data-dir "$data" --settings "$settings" --script "$scripts/fresh-menu.script" \
             2> "$work/err"; then fail "settings $settings were accepted"; fi
