@@ -104,8 +104,8 @@ namespace {
 
 // Appends without following a symbolic link and without waiting on a FIFO; read too, for the last byte.
 UniqueFd openForAppending(const std::filesystem::path& file) {
-    return UniqueFd(
-        ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    return UniqueFd(::open(
+        file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
 }
 
 // Whether the next byte appended starts a line: the file is empty or ends with a newline.
@@ -124,11 +124,13 @@ void AnalyticsLog::reportOnce(const std::string& problem) {
 
 void AnalyticsLog::appendLines(const std::deque<std::string>& batch) {
     UniqueFd fd = openForAppending(file_);
-    if (!fd && errno == ENOENT && makePrivateFolders(file_.parent_path()).empty()) fd = openForAppending(file_);
+    if (!fd && errno == ENOENT && makePrivateFolders(file_.parent_path()).empty())
+        fd = openForAppending(file_);
     const std::string name = printable(file_);
     if (!fd) {
         if (errno == ELOOP) return reportOnce("the analytics log " + name + " is a symbolic link");
-        if (errno == ENXIO || errno == EISDIR) return reportOnce("the analytics log " + name + " is not a regular file");
+        if (errno == ENXIO || errno == EISDIR)
+            return reportOnce("the analytics log " + name + " is not a regular file");
         return reportOnce("cannot open the analytics log " + name + " (" + std::strerror(errno) + ")");
     }
     struct stat info {};
@@ -137,7 +139,8 @@ void AnalyticsLog::appendLines(const std::deque<std::string>& batch) {
     if (static_cast<std::uint64_t>(info.st_size) >= rotateAtBytes_) {
         const std::filesystem::path older = file_.string() + ".1";
         if (::rename(file_.c_str(), older.c_str()) == 0) {
-            if (UniqueFd fresh = openForAppending(file_); fresh && ::fstat(fresh.get(), &info) == 0 && S_ISREG(info.st_mode))
+            if (UniqueFd fresh = openForAppending(file_);
+                fresh && ::fstat(fresh.get(), &info) == 0 && S_ISREG(info.st_mode))
                 fd = std::move(fresh);
             else
                 return reportOnce("cannot start a new analytics log " + name);
@@ -156,8 +159,8 @@ void AnalyticsLog::appendLines(const std::deque<std::string>& batch) {
             startsLine = true;
             continue;
         }
-        // The disk is full (or the file may grow no more): take back the fragment when nothing was appended after
-        // it, else leave the next line to start afresh; the rest of the batch is dropped.
+        // The disk is full (or the file may grow no more): take back the fragment when nothing was appended
+        // after it, else leave the next line to start afresh; the rest of the batch is dropped.
         if (written > 0) {
             struct stat after {};
             const bool onlyOurs = ::fstat(fd.get(), &after) == 0 && after.st_size == before.st_size + written;

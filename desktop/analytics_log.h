@@ -31,9 +31,9 @@ public:
 
     void createTracker(std::string_view trackingId) override;
     // Each queues one line and returns at once; the writer thread appends the lines in the order given, each
-    // with one write of the whole line. The log is never followed through a symbolic link and never anything but
-    // a regular file; when it cannot be kept, one line on standard error says so and the reports are dropped. A
-    // line cut short by a full disk is taken back, or the next line starts on a line of its own.
+    // with one write of the whole line. The log is never followed through a symbolic link and never anything
+    // but a regular file; when it cannot be kept, one line on standard error says so and the reports are
+    // dropped. A line cut short by a full disk is taken back, or the next line starts on a line of its own.
     void trackScreenView(std::string_view screenName) override;
     void trackEvent(std::string_view category, std::string_view action, std::string_view label) override;
 

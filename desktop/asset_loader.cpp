@@ -38,8 +38,8 @@ std::vector<AssetFile> listAssets(const std::filesystem::path& dir) {
 }
 
 // Reads a whole file a chunk at a time, telling `onChunk` how many bytes have come so far. Nothing when the
-// file cannot be opened, is not a regular file (a FIFO there would hold the loading screen for ever) or a read
-// fails.
+// file cannot be opened, is not a regular file (a FIFO there would hold the loading screen for ever) or a
+// read fails.
 template <typename OnChunk>
 std::optional<std::string> readInChunks(const std::filesystem::path& path, OnChunk onChunk) {
     const OpenedFile file = openPlainFile(path);

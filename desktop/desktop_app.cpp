@@ -40,10 +40,12 @@ constexpr std::size_t maxLayoutBytes = 1024 * 1024;
 constexpr std::size_t maxScriptBytes = 1024 * 1024;
 
 // The file's text, or nothing after one line on standard error saying why it cannot be had.
-std::optional<std::string> readText(const std::filesystem::path& file, const char* what, std::size_t maxBytes) {
+std::optional<std::string> readText(const std::filesystem::path& file, const char* what,
+                                    std::size_t maxBytes) {
     FileRead read = readPlainFile(file, maxBytes);
     if (read.status == FileStatus::ok) return std::move(read.bytes);
-    std::cerr << "pictolock: " << what << " " << printable(file) << " " << readProblem(read, maxBytes) << '\n';
+    std::cerr << "pictolock: " << what << " " << printable(file) << " " << readProblem(read, maxBytes)
+              << '\n';
     return std::nullopt;
 }
 

@@ -102,7 +102,8 @@ UniqueFd createInFolder(const std::filesystem::path& folder, std::string_view na
     UniqueFd fd(::openat(dir.get(), fileName.c_str(),
                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
     if (!fd) {
-        problem = errno == ELOOP ? shown + " is a symbolic link" : "cannot write " + shown + " (" + std::strerror(errno) + ")";
+        problem = errno == ELOOP ? shown + " is a symbolic link"
+                                 : "cannot write " + shown + " (" + std::strerror(errno) + ")";
         return {};
     }
     struct stat info {};
@@ -134,8 +135,8 @@ std::string readProblem(const FileRead& read, std::size_t maxBytes) {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of `text` that stands for a code point from U+00A0
-// up (no C1 control, no overlong form, no surrogate); 0 when there is none.
+// The length of the well-formed UTF-8 sequence at the start of `text` that stands for a code point from
+// U+00A0 up (no C1 control, no overlong form, no surrogate); 0 when there is none.
 std::size_t printableSequence(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);

@@ -1,4 +1,5 @@
-// Saved progress as JSON files: read fresh each time, merged and replaced under a lock through a synced temporary.
+// Saved progress as JSON files: read fresh each time, merged and replaced under a lock through a synced
+// temporary.
 #include "desktop/save_store.h"
 
 #include <fcntl.h>
@@ -43,15 +44,16 @@ bool isLeftTemporary(std::string_view name) {
     const std::string_view suffix = name.substr(name.size() - 6);
     const std::string_view store = name.substr(1, name.size() - 1 - 6 - 6);
     return name.substr(name.size() - 12, 6) == ".json." && isStoreName(store) &&
-           std::all_of(suffix.begin(), suffix.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+           std::all_of(suffix.begin(), suffix.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-// A progress file is a few dozen bytes; anything deeply nested is not one of ours, and a deep tree would overflow
-// the stack when copied.
+// A progress file is a few dozen bytes; anything deeply nested is not one of ours, and a deep tree would
+// overflow the stack when copied.
 constexpr int maxDepth = 8;
 
-// A number the game itself writes as progress: a whole level number (or 0, no progress). Only such a number in the
-// file holds a save back from writing a lower one.
+// A number the game itself writes as progress: a whole level number (or 0, no progress). Only such a number
+// in the file holds a save back from writing a lower one.
 bool isProgress(double value) {
     return value == std::floor(value) && value >= 0 && value <= levelCount;
 }
@@ -67,14 +69,15 @@ std::string reasonOf(int error) {
     return std::strerror(error);
 }
 
-// An advisory lock on the data folder's lock file, held while a save reads and replaces its file and while the
-// start-up clears what a killed save left.
+// An advisory lock on the data folder's lock file, held while a save reads and replaces its file and while
+// the start-up clears what a killed save left.
 class FolderLock {
 public:
     // Empty when the lock is held, else why it could not be taken.
     std::string take(const std::filesystem::path& folder) {
         const std::filesystem::path file = folder / ".save-lock";
-        fd_ = UniqueFd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+        fd_ = UniqueFd(
+            ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
         if (!fd_) return "cannot open the lock " + printable(file) + " (" + reasonOf(errno) + ")";
         struct stat info {};
         if (::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -136,7 +139,8 @@ std::string canonicalSaveText(const Numbers& numbers) {
     for (const auto& [key, value] : numbers) {
         if (!std::isfinite(value)) continue;  // JSON has no such number
         if (text.size() > 1) text += ", ";
-        text += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " + numberJson(value).dump();
+        text +=
+            Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " + numberJson(value).dump();
     }
     return text + "}\n";
 }
@@ -158,7 +162,8 @@ SaveMerge mergeSave(const SaveFileContents& old, const Numbers& written) {
     }
     merge.text = canonicalSaveText(numbers);
     if (merge.text.size() > maxSaveFileBytes) {
-        // What the file held does not fit the game's own form: keep it beside and write only what this save says.
+        // What the file held does not fit the game's own form: keep it beside and write only what this save
+        // says.
         merge.keepOld = true;
         Numbers own;
         for (const auto& [key, value] : written) {
@@ -242,7 +247,8 @@ void FileStore::Shared::flush(const std::string& name) {
     failing = true;
     if (reported) return;  // a disk that refuses every write is reported once, not on every save
     reported = true;
-    const std::string line = "cannot save progress: " + problem + "; the level reached is kept while the game runs";
+    const std::string line =
+        "cannot save progress: " + problem + "; the level reached is kept while the game runs";
     std::fprintf(stderr, "pictolock: %s\n", line.c_str());
     if (listener) listener(line);
 }

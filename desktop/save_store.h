@@ -15,8 +15,8 @@
 
 namespace pictolock::desktop {
 
-// The system calls a save goes through, one per step, so that a test can make any step fail as a full, read-only
-// or failing disk would.
+// The system calls a save goes through, one per step, so that a test can make any step fail as a full,
+// read-only or failing disk would.
 struct SaveSteps {
     std::function<int(char* pattern)> createTemporary;  // mkostemp
     std::function<ssize_t(int fd, const void* bytes, std::size_t size)> write;
@@ -30,14 +30,14 @@ struct SaveSteps {
 // What one store file holds, read as the game reads it.
 struct SaveFileContents {
     std::map<std::string, double, std::less<>> numbers;
-    // False when the bytes are not a JSON object of numbers (not JSON, too deep, a value that is no number): such a
-    // file is kept beside before it is replaced.
+    // False when the bytes are not a JSON object of numbers (not JSON, too deep, a value that is no number):
+    // such a file is kept beside before it is replaced.
     bool wellFormed = true;
 };
 
-// What a flush writes over a file that held `old`: the file's numbers with the written ones merged in, a number
-// the game writes as progress never lowered; and whether the old file is to be kept beside first, because the
-// text leaves out something it held.
+// What a flush writes over a file that held `old`: the file's numbers with the written ones merged in, a
+// number the game writes as progress never lowered; and whether the old file is to be kept beside first,
+// because the text leaves out something it held.
 struct SaveMerge {
     std::string text;
     bool keepOld = false;
@@ -76,8 +76,8 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-// Creates the folder and any missing parents, each readable by the player alone (0700). Empty when it is there
-// afterwards, else what is wrong ("/home/p/.local/share is not a folder").
+// Creates the folder and any missing parents, each readable by the player alone (0700). Empty when it is
+// there afterwards, else what is wrong ("/home/p/.local/share is not a folder").
 std::string makePrivateFolders(const std::filesystem::path& folder);
 
 }  // namespace pictolock::desktop

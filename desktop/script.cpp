@@ -29,7 +29,8 @@ std::string checkArguments(const ScriptCommand& c) {
     if (c.verb == "frames") return n == 1 && isCount(c.args[0]) ? "" : "frames takes a number of frames";
     if (c.verb == "shot") {
         // Shots land in one folder: a name with a slash could write anywhere the player can.
-        if (n == 1 && c.args[0].find('/') != std::string::npos) return "shot takes a FILE.png with no folder in it";
+        if (n == 1 && c.args[0].find('/') != std::string::npos)
+            return "shot takes a FILE.png with no folder in it";
         return n == 1 && c.args[0].size() > 4 && c.args[0].ends_with(".png") ? "" : "shot takes a FILE.png";
     }
     if (c.verb == "quit") return n == 0 ? "" : "quit takes nothing";

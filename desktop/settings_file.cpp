@@ -89,11 +89,13 @@ std::variant<DesktopSettings, SettingsError> readSettingsFile(const std::filesys
                                                               bool mustExist) {
     const FileRead read = readPlainFile(file, maxSettingsBytes);
     if (read.status == FileStatus::missing && !mustExist) return DesktopSettings{};
-    if (read.status != FileStatus::ok) return SettingsError{printable(file), 0, readProblem(read, maxSettingsBytes)};
+    if (read.status != FileStatus::ok)
+        return SettingsError{printable(file), 0, readProblem(read, maxSettingsBytes)};
     return parseSettings(read.bytes, file.string());
 }
 
-std::variant<DesktopSettings, SettingsError> parseSettings(std::string_view text, const std::string& sourceName) {
+std::variant<DesktopSettings, SettingsError> parseSettings(std::string_view text,
+                                                           const std::string& sourceName) {
     const std::string fileName = printable(sourceName);
     toml::table table;
     try {

@@ -37,7 +37,8 @@ std::variant<DesktopSettings, SettingsError> readSettingsFile(const std::filesys
                                                               bool mustExist);
 
 // The same for settings text already read; `sourceName` names it in the messages.
-std::variant<DesktopSettings, SettingsError> parseSettings(std::string_view text, const std::string& sourceName);
+std::variant<DesktopSettings, SettingsError> parseSettings(std::string_view text,
+                                                           const std::string& sourceName);
 
 // $XDG_CONFIG_HOME/pictolock/settings.toml, else ~/.config/pictolock/settings.toml.
 std::filesystem::path defaultSettingsFile();

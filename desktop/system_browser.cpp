@@ -39,7 +39,8 @@ std::size_t hiddenSpaceAt(std::string_view text) {
         "\u205f", "\u2060", "\u2066", "\u2067", "\u2068", "\u2069", "\u3000", "\ufeff",
     };
     const auto lead = static_cast<unsigned char>(text.front());
-    if (lead == 0xc2 && text.size() > 1 && static_cast<unsigned char>(text[1]) < 0xa0) return 2;  // U+0080..U+009F
+    if (lead == 0xc2 && text.size() > 1 && static_cast<unsigned char>(text[1]) < 0xa0)
+        return 2;  // U+0080..U+009F
     for (std::string_view space : spaces) {
         if (text.starts_with(space)) return space.size();
     }
@@ -83,8 +84,8 @@ void SystemBrowser::openUrl(std::string_view url) {
     const int spawned = posix_spawnp(&child, opener_.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        std::fprintf(stderr, "pictolock: cannot start %s to open a web address (%s)\n", printable(opener_).c_str(),
-                     std::strerror(spawned));
+        std::fprintf(stderr, "pictolock: cannot start %s to open a web address (%s)\n",
+                     printable(opener_).c_str(), std::strerror(spawned));
         return;
     }
 
@@ -100,8 +101,8 @@ void SystemBrowser::openUrl(std::string_view url) {
         } while (reaped < 0 && errno == EINTR);
         if (reaped == child && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
             // posix_spawnp reports a missing program through the child, which exits with 127.
-            std::fprintf(stderr, "pictolock: %s could not open %s (exit status %d)\n", opener.c_str(), shown.c_str(),
-                         WEXITSTATUS(status));
+            std::fprintf(stderr, "pictolock: %s could not open %s (exit status %d)\n", opener.c_str(),
+                         shown.c_str(), WEXITSTATUS(status));
         } else if (reaped == child && WIFSIGNALED(status)) {
             std::fprintf(stderr, "pictolock: %s ended by signal %d while opening %s\n", opener.c_str(),
                          WTERMSIG(status), shown.c_str());

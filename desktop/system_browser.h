@@ -16,7 +16,8 @@ public:
     explicit SystemBrowser(std::string opener = "xdg-open");
 
     // Starts the opener for an http(s) address and returns at once; anything else passes without a word. An
-    // opener that cannot start, or ends in failure, gives one line on standard error and nothing in the window.
+    // opener that cannot start, or ends in failure, gives one line on standard error and nothing in the
+    // window.
     void openUrl(std::string_view url) override;
 
     // Browsers take addresses up to about this long; a longer one is not the game's.

@@ -1,5 +1,5 @@
-// Fuzzes the save-file reader and what a save writes over any file: the game reads back what it wrote, in the same
-// bytes, small, with the progress never lower than before.
+// Fuzzes the save-file reader and what a save writes over any file: the game reads back what it wrote, in the
+// same bytes, small, with the progress never lower than before.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,8 +22,8 @@ void require(bool holds, const char* rule) {
 
 }  // namespace
 
-// The first byte picks the level saved (2 to 33, as the game writes, or now and then one it never writes); the
-// rest is what the file held.
+// The first byte picks the level saved (2 to 33, as the game writes, or now and then one it never writes);
+// the rest is what the file held.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const double level = data[0] < 250 ? 2 + data[0] % (levelCount - 1) : data[0] - 250.0 - 2;

@@ -1,5 +1,5 @@
-// Fuzzes the play-script reader: any text is taken or refused at one line with a plain reason, and whatever it
-// takes is a command the player's loop can run, with its shots kept in one folder.
+// Fuzzes the play-script reader: any text is taken or refused at one line with a plain reason, and whatever
+// it takes is a command the player's loop can run, with its shots kept in one folder.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     int lastLine = 0;
     for (const ScriptCommand& command : std::get<std::vector<ScriptCommand>>(parsed)) {
-        require(command.line > lastLine && command.line <= lines, "commands come in the order of their lines");
+        require(command.line > lastLine && command.line <= lines,
+                "commands come in the order of their lines");
         lastLine = command.line;
         const std::string& verb = command.verb;
         require(verb == "tap" || verb == "key" || verb == "wait" || verb == "frames" || verb == "shot" ||

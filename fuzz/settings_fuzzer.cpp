@@ -1,5 +1,5 @@
-// Fuzzes the settings reader: any text is taken or refused with one line of plain text, and whatever it takes is
-// an address the game would open.
+// Fuzzes the settings reader: any text is taken or refused with one line of plain text, and whatever it takes
+// is an address the game would open.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -113,7 +113,8 @@ TEST_F(AnalyticsLogTest, ALogThatIsALinkAFifoOrAFolderIsNeverWrittenAndSaysSoOnc
     };
     const Case cases[] = {
         {"a link out of the data folder",
-         [this](const fs::path& file) { fs::create_symlink(folder / "outside.txt", file); }, "is a symbolic link"},
+         [this](const fs::path& file) { fs::create_symlink(folder / "outside.txt", file); },
+         "is a symbolic link"},
         {"a FIFO nobody reads", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
          "is not a regular file"},
         {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "is not a regular file"},
@@ -159,8 +160,8 @@ TEST_F(AnalyticsLogTest, PastItsSizeTheLogStartsAfreshKeepingOneOlderLog) {
     }
 }
 
-// A disk that fills up in the middle of a line: here the file may grow no more (the real ENOSPC/EFBIG a full disk
-// or a quota gives, with the write cut short).
+// A disk that fills up in the middle of a line: here the file may grow no more (the real ENOSPC/EFBIG a full
+// disk or a quota gives, with the write cut short).
 TEST_F(AnalyticsLogTest, ALineCutShortByAFullDiskLeavesNoBrokenLineBehind) {
     const fs::path file = folder / "analytics.jsonl";
     std::ofstream(file) << "{\"type\": \"screenview\", \"name\": \"from an earlier run\"}\n";
@@ -180,7 +181,8 @@ TEST_F(AnalyticsLogTest, ALineCutShortByAFullDiskLeavesNoBrokenLineBehind) {
     std::signal(SIGXFSZ, oldSignal);
     EXPECT_EQ(fs::file_size(file), before) << "the fragment was taken back";
 
-    // An earlier run that was cut off mid-line (as by a power cut): the next line starts on a line of its own.
+    // An earlier run that was cut off mid-line (as by a power cut): the next line starts on a line of its
+    // own.
     std::ofstream(file, std::ios::app) << "{\"type\": \"scr";
     {
         AnalyticsLog log(file, fixedTime);

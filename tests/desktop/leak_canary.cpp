@@ -1,5 +1,5 @@
-// A deliberate leak of an SDL surface, as our code could make one: the leak checker must report it, whatever it
-// suppresses in the system's libraries.
+// A deliberate leak of an SDL surface, as our code could make one: the leak checker must report it, whatever
+// it suppresses in the system's libraries.
 #include <SDL.h>
 
 #include <thread>
@@ -15,8 +15,8 @@ void leakASurface() {
 
 int main() {
     if (SDL_Init(0) != 0) return 2;
-    // On a thread of its own, so that no stale stack slot or register still points at the surface when the checker
-    // looks at exit: a thread that has ended is not scanned.
+    // On a thread of its own, so that no stale stack slot or register still points at the surface when the
+    // checker looks at exit: a thread that has ended is not scanned.
     std::thread(leakASurface).join();
     SDL_Quit();
     return 0;

@@ -1,15 +1,15 @@
-// Saved progress on disk: a small JSON file read fresh, merged and replaced whole under a lock, never lost to a bad
-// file, a failing disk or a second game.
+// Saved progress on disk: a small JSON file read fresh, merged and replaced whole under a lock, never lost to
+// a bad file, a failing disk or a second game.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -94,7 +94,8 @@ TEST_F(SaveStoreTest, AFlushedNumberIsOneShortLineInAPrivateFolderWithNothingEls
     for (const fs::path& created : {dataDir, dataDir.parent_path()}) {
         EXPECT_EQ(fs::status(created).permissions() & fs::perms::all, fs::perms::owner_all) << created;
     }
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(savedLevelIn(dataDir), 7.0);
 }
 
@@ -147,14 +148,15 @@ TEST_F(SaveStoreTest, AFileThatHoldsNoNumberGivesNothingAndTheNextFlushMendsIt) 
     }
 }
 
-// Every form a save file can take on a player's disk. None hangs the game or crashes it; a file that cannot be read
-// is never written over; one that is readable but not the game's is kept beside; whatever the game writes, it reads
-// back.
+// Every form a save file can take on a player's disk. None hangs the game or crashes it; a file that cannot
+// be read is never written over; one that is readable but not the game's is kept beside; whatever the game
+// writes, it reads back.
 TEST_F(SaveStoreTest, EveryFormOfSaveFileIsReadSafelyAndOnlyAReadableOneIsReplaced) {
-    // Numbers whose shortest JSON form grows when written back (1e9 becomes 1000000000): the file is under the read
-    // limit now, and its rewrite would not be.
+    // Numbers whose shortest JSON form grows when written back (1e9 becomes 1000000000): the file is under
+    // the read limit now, and its rewrite would not be.
     std::string growing = R"({"savedLevel": 3)";
-    for (int i = 0; growing.size() < maxSaveFileBytes - 40; ++i) growing += ", \"n" + std::to_string(i) + "\": 1e9";
+    for (int i = 0; growing.size() < maxSaveFileBytes - 40; ++i)
+        growing += ", \"n" + std::to_string(i) + "\": 1e9";
     growing += "}";
     // A file of the old layout, indented, that was accepted and grew past the limit when written back.
     std::string indentedLarge = "{\n  \"savedLevel\": 3,\n  \"pad\": [";
@@ -182,8 +184,9 @@ TEST_F(SaveStoreTest, EveryFormOfSaveFileIsReadSafelyAndOnlyAReadableOneIsReplac
         {"a level as text", text(R"({"savedLevel": "7"})"), std::nullopt, keptBeside, 5},
         {"a level the game does not have", text(R"({"savedLevel": 1e9})"), 1e9, keptBeside, 5},
         {"an array", text("[7]"), std::nullopt, keptBeside, 5},
-        {"larger than the read limit", text(R"({"savedLevel": 9, "pad": ")" + std::string(70'000, 'a') + "\"}"),
-         std::nullopt, keptBeside, 5},
+        {"larger than the read limit",
+         text(R"({"savedLevel": 9, "pad": ")" + std::string(70'000, 'a') + "\"}"), std::nullopt, keptBeside,
+         5},
         {"numbers that grow when written", text(growing), 3, keptBeside, 5},
         {"large and indented", text(indentedLarge), 3, keptBeside, 5},
         {"a symbolic link to a save elsewhere",
@@ -192,8 +195,9 @@ TEST_F(SaveStoreTest, EveryFormOfSaveFileIsReadSafelyAndOnlyAReadableOneIsReplac
              fs::create_symlink(folder / "elsewhere.json", file);
          },
          6, replaced, 6},
-        {"a dangling symbolic link", [](const fs::path& file) { fs::create_symlink("/nonexistent/save", file); },
-         std::nullopt, replaced, 5},
+        {"a dangling symbolic link",
+         [](const fs::path& file) { fs::create_symlink("/nonexistent/save", file); }, std::nullopt, replaced,
+         5},
         {"a symbolic link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
          std::nullopt, leftAlone, 0},
         {"a folder", [](const fs::path& file) { fs::create_directory(file); }, std::nullopt, leftAlone, 0},
@@ -232,7 +236,8 @@ TEST_F(SaveStoreTest, EveryFormOfSaveFileIsReadSafelyAndOnlyAReadableOneIsReplac
                     EXPECT_EQ(read(folder / (saveName + ".json.corrupt")), before);
                 }
                 if (wasLink && fs::exists(folder / "elsewhere.json")) {
-                    EXPECT_EQ(read(folder / "elsewhere.json"), R"({"savedLevel": 6})") << "the link's target is untouched";
+                    EXPECT_EQ(read(folder / "elsewhere.json"), R"({"savedLevel": 6})")
+                        << "the link's target is untouched";
                 }
                 break;
             case leftAlone:
@@ -244,20 +249,23 @@ TEST_F(SaveStoreTest, EveryFormOfSaveFileIsReadSafelyAndOnlyAReadableOneIsReplac
                 break;
         }
         const std::vector<std::string> left = namesIn(folder);
-        EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const std::string& n) { return n.starts_with("."); }))
-            << "no temporary left";
+        EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const std::string& n) {
+            return n.starts_with(".");
+        })) << "no temporary left";
     }
 }
 
-// Run as root, a file of mode 000 can still be read; the player who meets it is no root, so neither is the check.
+// Run as root, a file of mode 000 can still be read; the player who meets it is no root, so neither is the
+// check.
 TEST_F(SaveStoreTest, AFileThePlayerMayNotReadIsNeverReplaced) {
     std::ofstream(saveFile()) << R"({"savedLevel": 30})";
     ASSERT_EQ(::chmod(saveFile().c_str(), 0), 0);
     const auto asPlayer = [this] {
         if (::geteuid() == 0) {
             const uid_t nobody = 65534;
-            if (::chown(folder.c_str(), nobody, nobody) != 0 || ::chown(saveFile().c_str(), nobody, nobody) != 0 ||
-                ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            if (::chown(folder.c_str(), nobody, nobody) != 0 ||
+                ::chown(saveFile().c_str(), nobody, nobody) != 0 || ::setgid(nobody) != 0 ||
+                ::setuid(nobody) != 0)
                 _exit(3);
         }
         FileStore store(folder);
@@ -268,17 +276,20 @@ TEST_F(SaveStoreTest, AFileThePlayerMayNotReadIsNeverReplaced) {
         if (!store.saveFailing() || handle->readNumber("savedLevel") != 5.0) _exit(5);
         _exit(0);
     };
-    EXPECT_EXIT(asPlayer(), testing::ExitedWithCode(0), "cannot save progress: .*cannot be read \\(Permission denied\\)");
+    EXPECT_EXIT(asPlayer(), testing::ExitedWithCode(0),
+                "cannot save progress: .*cannot be read \\(Permission denied\\)");
     ASSERT_EQ(::chmod(saveFile().c_str(), 0600), 0);
     EXPECT_EQ(read(saveFile()), R"({"savedLevel": 30})");
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{saveName + ".json"});
 }
 
-// Each step of a save made to fail as a disk does: the file keeps what it held, the level reached survives a trip
-// to the menu, one line says so, and no temporary is left. Once the disk mends, the next save catches up.
+// Each step of a save made to fail as a disk does: the file keeps what it held, the level reached survives a
+// trip to the menu, one line says so, and no temporary is left. Once the disk mends, the next save catches
+// up.
 TEST_F(SaveStoreTest, AFailingSaveStepKeepsTheFileAndTheLevelReached) {
     enum Step { create, shortWrite, write, syncFile, rename, syncFolder };
-    const char* stepNames[] = {"temporary create", "write cut short", "write", "file sync", "rename", "folder sync"};
+    const char* stepNames[] = {"temporary create", "write cut short", "write",
+                               "file sync",        "rename",          "folder sync"};
     const int errors[] = {ENOSPC, EROFS, EACCES, EIO};
     for (const Step step : {create, shortWrite, write, syncFile, rename, syncFolder}) {
         for (const int error : errors) {
@@ -289,11 +300,14 @@ TEST_F(SaveStoreTest, AFailingSaveStepKeepsTheFileAndTheLevelReached) {
 
             bool broken = true;
             SaveSteps steps = SaveSteps::system();
-            const auto fail = [&broken, error](auto real) { return failWhile(std::move(real), broken, error); };
+            const auto fail = [&broken, error](auto real) {
+                return failWhile(std::move(real), broken, error);
+            };
             if (step == create) steps.createTemporary = fail(SaveSteps::system().createTemporary);
             if (step == write) steps.write = fail(SaveSteps::system().write);
             if (step == shortWrite) {
-                steps.write = [&broken, error, calls = 0](int fd, const void* bytes, std::size_t size) mutable {
+                steps.write = [&broken, error, calls = 0](int fd, const void* bytes,
+                                                          std::size_t size) mutable {
                     if (!broken) return ::write(fd, bytes, size);
                     if (calls++ > 0) return errno = error, ssize_t{-1};
                     return ::write(fd, bytes, size / 2);  // half, then the disk is full
@@ -322,9 +336,10 @@ TEST_F(SaveStoreTest, AFailingSaveStepKeepsTheFileAndTheLevelReached) {
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
             EXPECT_NE(said.find(std::strerror(error)), std::string::npos) << said;
             EXPECT_EQ(heard.size(), 1u);
-            // After a failed folder sync the new file is in place but may not survive a power cut; either way the
-            // file is whole.
-            EXPECT_EQ(read(saveFile()), step == syncFolder ? "{\"savedLevel\": 5}\n" : "{\"savedLevel\": 4}\n");
+            // After a failed folder sync the new file is in place but may not survive a power cut; either way
+            // the file is whole.
+            EXPECT_EQ(read(saveFile()),
+                      step == syncFolder ? "{\"savedLevel\": 5}\n" : "{\"savedLevel\": 4}\n");
             EXPECT_EQ(namesIn(folder), std::vector<std::string>{saveName + ".json"}) << "no temporary left";
 
             broken = false;
@@ -352,12 +367,14 @@ TEST_F(SaveStoreTest, AGameWaitingOnLevelOneNeverLowersWhatAnotherGameSaved) {
 
 TEST_F(SaveStoreTest, TemporariesLeftByAKilledSaveGoAtTheNextStartAndNothingElseDoes) {
     const std::vector<std::string> left = {"." + saveName + ".json.Ab12Cd", ".progress.json.000000"};
-    const std::vector<std::string> others = {saveName + ".json", ".notes.txt", ".x.json.toolong1", "analytics.jsonl"};
+    const std::vector<std::string> others = {saveName + ".json", ".notes.txt", ".x.json.toolong1",
+                                             "analytics.jsonl"};
     for (const std::string& name : left) std::ofstream(folder / name) << "{\"savedLev";
     for (const std::string& name : others) std::ofstream(folder / name) << "{}";
     fs::create_directory(folder / ("." + saveName + ".json.Folder"));
 
-    // A second game in the middle of a save holds the lock; the start waits for it rather than take its temporary.
+    // A second game in the middle of a save holds the lock; the start waits for it rather than take its
+    // temporary.
     const int held = ::open((folder / ".save-lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     std::thread release([held] {
@@ -425,9 +442,11 @@ TEST_F(SaveStoreTest, AStoreThatCannotBeWrittenLeavesTheGameRunningAndSaysWhyOnc
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_NE(said.find(c.why), std::string::npos) << said;
-        EXPECT_EQ(store.open(c.name)->readNumber("savedLevel"), 4.0) << "the unsaved value still counts for this run";
+        EXPECT_EQ(store.open(c.name)->readNumber("savedLevel"), 4.0)
+            << "the unsaved value still counts for this run";
     }
-    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a-file", "blocked.json"})) << "no temporary left behind";
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a-file", "blocked.json"}))
+        << "no temporary left behind";
 }
 
 TEST(SaveFileForm, WhatTheGameWritesIsOneLineItReadsBackWhole) {

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -42,8 +42,9 @@ std::string read(const fs::path& file) {
 class Game {
 public:
     Game(const fs::path& dataDir, const fs::path& script) {
-        std::vector<std::string> args = {PICTOLOCK_BINARY, "--data-dir", dataDir.string(), "--settings",
-                                         PICTOLOCK_TEST_SETTINGS, "--script", script.string()};
+        std::vector<std::string> args = {
+            PICTOLOCK_BINARY,        "--data-dir", dataDir.string(), "--settings",
+            PICTOLOCK_TEST_SETTINGS, "--script",   script.string()};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -58,28 +59,37 @@ public:
     ~Game() {
         if (pid_ > 0) kill();
     }
-    bool started() const { return pid_ > 0; }
+    bool started() const { return pid_ > 0 || status_ >= -1; }
     void kill() {
-        ::kill(pid_, SIGKILL);
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
         wait();
     }
-    // The exit status, or -1 when killed.
+    // The exit status, or -1 when it ended by a signal.
     int wait() {
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        if (pid_ > 0) {
+            int status = 0;
+            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            ended(status);
         }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status_;
     }
     bool running() {
         int status = 0;
+        if (pid_ <= 0) return false;
         if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
-        pid_ = -1;
+        ended(status);
         return false;
     }
 
 private:
+    void ended(int status) {
+        pid_ = -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     pid_t pid_ = -1;
+    int status_ = -2;  // -2 while it runs
 };
 
 class SaveUnderFire : public TempFolderTest {
@@ -90,7 +100,8 @@ protected:
         ASSERT_NE(writer, nullptr);
         std::string whole;
         char chunk[4096];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, writer)) > 0;) whole.append(chunk, got);
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, writer)) > 0;)
+            whole.append(chunk, got);
         ASSERT_EQ(::pclose(writer), 0);
         // The script of every level, cut so that it can start at any level: the menu's start button opens the
         // highest level reached, so a game with progress k plays on from level k.
@@ -108,10 +119,18 @@ protected:
             ASSERT_NE(from, std::string::npos);
             std::ofstream(scriptFrom(level)) << header << whole.substr(from, end - from) << tail;
         }
+        // For the races: down to level 1 whatever the other game saved, then every level.
+        std::string lefts;
+        for (int i = 1; i < 33; ++i) lefts += "key Left\n";
+        std::string fromTheStart = whole;
+        fromTheStart.insert(fromTheStart.find("key Return\n"), lefts);
+        std::ofstream(folder / "every-level.script") << fromTheStart;
         std::ofstream(folder / "quit.script") << "quit\n";
     }
 
-    fs::path scriptFrom(int level) const { return folder / ("from-level-" + std::to_string(level) + ".script"); }
+    fs::path scriptFrom(int level) const {
+        return folder / ("from-level-" + std::to_string(level) + ".script");
+    }
 
     // When, in microseconds after its start, a whole game from level 1 first saved and when it saved 33.
     struct Timing {
@@ -124,7 +143,8 @@ protected:
         EXPECT_TRUE(game.started());
         for (int level = 0; level < 33 && game.running();) {
             level = savedLevel(dataDir);
-            const long long now = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+            const long long now =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
             if (level > 0 && timing.firstSave == 0) timing.firstSave = now;
             if (level == 33) timing.lastSave = now;
         }
@@ -132,7 +152,8 @@ protected:
         return timing;
     }
 
-    // The level the file holds, 0 when there is none; fails the test for a file that is not whole and the game's.
+    // The level the file holds, 0 when there is none; fails the test for a file that is not whole and the
+    // game's.
     static int savedLevel(const fs::path& dataDir) {
         const fs::path file = dataDir / "savedLevelSharedObject.json";
         std::error_code error;
@@ -158,7 +179,10 @@ protected:
 
 TEST_F(SaveUnderFire, AGameKilledAtAnyMomentLeavesAWholeSaveThatNeverGoesBack) {
     const fs::path dataDir = folder / "data";
-    // When the saves come here, so that the kills fall all over the play that saves.
+    // When the saves come here, so that the kills fall all over the play that saves; the first game warms the
+    // caches.
+    timeSaves(dataDir);
+    fs::remove_all(dataDir);
     const Timing timing = timeSaves(dataDir);
     ASSERT_EQ(savedLevel(dataDir), 33);
     ASSERT_GT(timing.lastSave, timing.firstSave);
@@ -169,6 +193,7 @@ TEST_F(SaveUnderFire, AGameKilledAtAnyMomentLeavesAWholeSaveThatNeverGoesBack) {
     const int kills = wanted ? std::atoi(wanted) : 300;
     std::mt19937 random(20261224);
     int last = 0, rises = 0, leftTemporaries = 0, finished = 0, wholeGames = 0;
+    double pace = 1.0;
     for (int round = 0; round < kills && !HasFailure(); ++round) {
         if (last == 33) {  // the end reached: start over, so the kills keep landing among saves
             fs::remove_all(dataDir);
@@ -179,13 +204,18 @@ TEST_F(SaveUnderFire, AGameKilledAtAnyMomentLeavesAWholeSaveThatNeverGoesBack) {
         const long long lastSave = start + play * (33 - from) / 32;
         Game game(dataDir, scriptFrom(from));
         ASSERT_TRUE(game.started());
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<long long>(start * 8 / 10, lastSave * 11 / 10)(random)));
+        const auto delay =
+            std::uniform_int_distribution<long long>(start * 8 / 10, lastSave * 11 / 10)(random);
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(delay * pace)));
         if (game.running())
             game.kill();
         else
             ++finished;
         const int level = savedLevel(dataDir);
+        // A busy machine runs the game slower or faster than it did when timed: keep the kills among the
+        // saves.
+        if (level == 33) pace *= 0.95;
+        if (level == last) pace *= 1.05;
         EXPECT_GE(level, last) << "after kill " << round;
         rises += level > last;
         last = std::max(last, level);
@@ -196,9 +226,12 @@ TEST_F(SaveUnderFire, AGameKilledAtAnyMomentLeavesAWholeSaveThatNeverGoesBack) {
     EXPECT_EQ(after.wait(), 0);
     ASSERT_TRUE(fs::exists(dataDir));
     EXPECT_EQ(temporariesIn(dataDir), 0);
-    std::printf("%d kills (the first save %.0f ms after the start, 33 levels in %.0f ms): the level rose before %d of them, %d left a "
-                "temporary, %d games ended first, %d times the end was reached\n",
-                kills, start / 1000.0, play / 1000.0, rises, leftTemporaries, finished, wholeGames);
+    std::printf(
+        "%d kills (the first save %.0f ms after the start, 33 levels in %.0f ms): the level rose before %d "
+        "of them, %d left a "
+        "temporary, %d games ended first, %d times the end was reached (kills at %.2f of the timed pace at "
+        "the end)\n",
+        kills, start / 1000.0, play / 1000.0, rises, leftTemporaries, finished, wholeGames, pace);
 }
 
 TEST_F(SaveUnderFire, TwoGamesOnOneFolderNeverLowerTheSavedLevel) {
@@ -207,9 +240,9 @@ TEST_F(SaveUnderFire, TwoGamesOnOneFolderNeverLowerTheSavedLevel) {
     int looks = 0;
     for (int race = 0; race < races && !HasFailure(); ++race) {
         const fs::path dataDir = folder / ("race-" + std::to_string(race));
-        Game first(dataDir, scriptFrom(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, 150)(random)));
-        Game second(dataDir, scriptFrom(1));
+        Game first(dataDir, folder / "every-level.script");
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, 60)(random)));
+        Game second(dataDir, folder / "every-level.script");
         ASSERT_TRUE(first.started() && second.started());
         int last = 0;
         bool firstRuns = true, secondRuns = true;
@@ -221,6 +254,8 @@ TEST_F(SaveUnderFire, TwoGamesOnOneFolderNeverLowerTheSavedLevel) {
             firstRuns = firstRuns && first.running();
             secondRuns = secondRuns && second.running();
         }
+        EXPECT_EQ(first.wait(), 0) << "race " << race;
+        EXPECT_EQ(second.wait(), 0) << "race " << race;
         EXPECT_EQ(savedLevel(dataDir), 33) << "race " << race;
     }
     std::printf("%d races of two whole games, the save file read %d times while they ran\n", races, looks);

@@ -53,8 +53,8 @@ TEST_F(SettingsFileTest, AMissingFileGivesTheDefaultsUnlessThePlayerNamedIt) {
     EXPECT_EQ(std::get<DesktopSettings>(quiet).game.trackingId, defaultSettings().trackingId);
     EXPECT_TRUE(std::get<DesktopSettings>(quiet).analytics);
 
-    // A folder, a FIFO or a device where the file should be is refused at once, named or not; nothing waits on it
-    // and nothing endless is read.
+    // A folder, a FIFO or a device where the file should be is refused at once, named or not; nothing waits
+    // on it and nothing endless is read.
     ASSERT_EQ(::mkfifo((folder / "fifo.toml").c_str(), 0600), 0);
     std::ofstream(folder / "large.toml") << "# " << std::string(maxSettingsBytes, '-') << "\n";
     struct Case {
@@ -105,9 +105,12 @@ TEST_F(SettingsFileTest, AFileWithAProblemIsRefusedWholeAtItsFirstProblem) {
     };
     const std::string longAddress = "https://a.example/" + std::string(2048, 'a');
     std::vector<Case> all(std::begin(cases), std::end(cases));
-    all.push_back({.text = nullptr, .line = 2, .problem = "'fullEditionUrl' must be a web address of at most 2048 bytes"});
+    all.push_back({.text = nullptr,
+                   .line = 2,
+                   .problem = "'fullEditionUrl' must be a web address of at most 2048 bytes"});
     for (const Case& c : all) {
-        const std::string text = c.text ? std::string(c.text) : "\nfullEditionUrl = \"" + longAddress + "\"\n";
+        const std::string text =
+            c.text ? std::string(c.text) : "\nfullEditionUrl = \"" + longAddress + "\"\n";
         const fs::path file = write(text);
         const auto read = readSettingsFile(file, false);
         ASSERT_TRUE(std::holds_alternative<SettingsError>(read)) << text.substr(0, 80);

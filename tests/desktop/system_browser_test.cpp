@@ -89,7 +89,8 @@ TEST(SystemBrowser, AnOpenerThatCannotStartOrFailsSaysSoInOneLine) {
     const Case cases[] = {
         {folder / "no-such-opener", "pictolock: cannot start " + (folder / "no-such-opener").string() +
                                         " to open a web address (No such file or directory)\n"},
-        {failing, "pictolock: " + failing.string() + " could not open https://pictolock.example (exit status 3)\n"},
+        {failing,
+         "pictolock: " + failing.string() + " could not open https://pictolock.example (exit status 3)\n"},
     };
     for (const Case& c : cases) {
         SystemBrowser browser(c.opener.string());
@@ -105,7 +106,8 @@ TEST(SystemBrowser, AnAddressTooLongForABrowserOrWithHiddenSpacesIsNoWebAddress)
     const std::string base = "https://pictolock.example/";
     EXPECT_TRUE(SystemBrowser::isWebAddress(base + std::string(2048 - base.size(), 'a')));
     EXPECT_FALSE(SystemBrowser::isWebAddress(base + std::string(2049 - base.size(), 'a')));
-    for (const char* hidden : {"\u00a0", "\u0085", "\u2003", "\u200b", "\u2028", "\u202e", "\u3000", "\ufeff"}) {
+    for (const char* hidden :
+         {"\u00a0", "\u0085", "\u2003", "\u200b", "\u2028", "\u202e", "\u3000", "\ufeff"}) {
         EXPECT_FALSE(SystemBrowser::isWebAddress(base + "a" + hidden + "b")) << hidden;
     }
     EXPECT_TRUE(SystemBrowser::isWebAddress(base + "Жёлтый-ключ")) << "letters of any script are fine";
