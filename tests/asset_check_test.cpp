@@ -1,5 +1,5 @@
-// The shipped art: every picture the game names exists, is safe, fits its box, and the layout matches the
-// game.
+// The shipped art: every picture the game names exists, is safe, fits its box, keeps its text and shapes
+// clear of edges, and the layout matches the game.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -143,7 +143,7 @@ TEST(ArtLayoutCheck, TextCrowdingItsBoxAndArtCutOffByAClipAreFound) {
         {svg(clip +
              R"svg(<g clip-path="url(#card)"><path d="M 20 30 A 28 28 0 0 1 76 30" fill="none"/></g>)svg"),
          "the <path> is cut off"},
-        // Inside a turned group the clip turns with the art: the leg is cut although the screen box is wide.
+        // Inside a turned group the clip turns with the art: a bar running out past its right side is cut.
         {svg(R"svg(<g transform="translate(48 48) rotate(9)"><clipPath id="pic"><rect x="-30" y="-30" width="60" height="60"/></clipPath>
 <g clip-path="url(#pic)"><rect x="-20" y="0" width="60" height="10" fill="#A7B1C2"/></g></g>)svg"),
          "the <rect> is cut off by the clip of line 4"},

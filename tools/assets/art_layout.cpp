@@ -39,7 +39,7 @@ struct Affine {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 
     Point apply(Point p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
-    // This map after `inner`: the map of a child whose own transform is `inner`.
+    // This map after `m`: the map of a child whose own transform is `m`.
     Affine times(const Affine& m) const {
         return {a * m.a + c * m.b, b * m.a + d * m.b,     a * m.c + c * m.d,
                 b * m.c + d * m.d, a * m.e + c * m.f + e, b * m.e + d * m.f + f};
@@ -407,7 +407,7 @@ std::string collectText(const SvgElement& e) {
 class Layout {
 public:
     explicit Layout(const SvgElement& root) {
-        findClips(root, Affine{});
+        findClips(root);
         walk(root, Inherited{});
     }
 
@@ -481,23 +481,24 @@ private:
                       "; keep it inside, run it across the whole clip or mark it class=\"bleed\"");
     }
 
-    void findClips(const SvgElement& e, const Affine& map) {
+    // Every clip path made of one rectangle, by its id: the rectangle, in the clip's own coordinates, and
+    // the rectangle's own transform.
+    void findClips(const SvgElement& e) {
         if (e.name == "clipPath") {
             const std::string* id = e.attribute("id");
             for (const SvgElement& child : e.children) {
                 if (id && child.name == "rect") {
-                    Affine m = map;
-                    if (const std::string* t = child.attribute("transform")) m = m.times(parseTransform(*t));
+                    const std::string* t = child.attribute("transform");
                     const double x = number(child, "x"), y = number(child, "y");
                     const double w = number(child, "width"), h = number(child, "height");
                     clipRects_[*id] = {x, y, x + w, y + h, false};
                     clipLines_[*id] = child.line;
-                    clipMaps_[*id] = m;
+                    clipMaps_[*id] = t ? parseTransform(*t) : Affine{};
                 }
             }
             return;
         }
-        for (const SvgElement& child : e.children) findClips(child, map);
+        for (const SvgElement& child : e.children) findClips(child);
     }
 
     Inherited inherit(const SvgElement& e, const Inherited& parent) const {
