@@ -266,7 +266,8 @@ function differingShare(pngA, pngB) {
   return differing / (a.width * a.height);
 }
 
-// A font configuration with every font of the machine but DejaVu, as on a phone.
+// A font configuration with every font of the machine but DejaVu, as on a phone. It keeps the machine's
+// rules (hinting, antialiasing), which Chromium also applies to web fonts, so only the fonts differ.
 function fontConfigWithoutDejaVu() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pictolock-fonts-"));
   const fontDirs = fs
@@ -282,6 +283,7 @@ function fontConfigWithoutDejaVu() {
       '<!DOCTYPE fontconfig SYSTEM "fonts.dtd">',
       "<fontconfig>",
       ...fontDirs,
+      '  <include ignore_missing="yes">/etc/fonts/conf.d</include>',
       `  <cachedir>${dir}/cache</cachedir>`,
       "</fontconfig>",
       "",

@@ -51,8 +51,8 @@ test("the info page's links open the configured addresses in a new page of their
       const opened = context.waitForEvent("page", { timeout: 5000 });
       await h.tap(page, control, { expectFrame: false });
       const tab = await opened;
-      await tab.waitForLoadState("domcontentloaded");
-      assert.equal(tab.url(), address, control);
+      await tab.waitForURL(address, { timeout: 5000 });
+      assert.equal(await tab.title(), "outside", control);
       assert.equal(await tab.evaluate(() => window.opener), null, `${control} opens without a way back`);
       await tab.close();
       await h.waitForConsole(consoleLines, `pictolock: open ${address}`);
