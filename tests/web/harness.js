@@ -200,6 +200,17 @@ async function screenshot(page, name) {
   return file;
 }
 
+// A level's answer and hint, as the game's content has them (levels/level_content.h).
+function levelContent(number) {
+  const source = fs.readFileSync(path.join(repo, "levels", "level_content.h"), "utf8");
+  const match = new RegExp(`\\{\\s*${number}\\s*,\\s*"([^"]*)"\\s*,\\s*"([^"]*)"\\s*\\}`).exec(source);
+  if (!match) throw new Error(`no content for level ${number} in levels/level_content.h`);
+  return { answer: match[1], hint: match[2] };
+}
+
+// Level 1 has one digit wheel: its answer is how many steps forward from 0.
+const levelOneSteps = () => Number(levelContent(1).answer);
+
 // Decodes the 8-bit RGB or RGBA PNGs that Chromium's screenshots are.
 function decodePng(buffer) {
   let offset = 8;
@@ -307,6 +318,8 @@ module.exports = {
   drawn,
   fontConfigWithoutDejaVu,
   launchPhone,
+  levelContent,
+  levelOneSteps,
   launchPhoneWithProfile,
   openGame,
   phone,

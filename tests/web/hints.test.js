@@ -39,11 +39,11 @@ test("a hint with the house advertisement: please wait, the ad, and two seconds 
     await h.screenshot(page, "house-ad");
     const shownAt = Date.now();
 
-    await hintDrawn(page, "count the stars");
+    await hintDrawn(page, h.levelContent(1).hint);
     assert.ok(Date.now() - shownAt >= 1500, "the hint comes two seconds after the ad is on screen");
     await h.tap(page, "houseAd/close");
     await page.waitForFunction(() => document.documentElement.dataset.drawnAd === "");
-    assert.equal((await h.drawn(page)).hint, "count the stars");
+    assert.equal((await h.drawn(page)).hint, h.levelContent(1).hint);
     assert.equal(await page.evaluate(() => window.pictolockBoxOf("buttonHint")), null, "no second hint button");
     await h.screenshot(page, "hint");
   } finally {

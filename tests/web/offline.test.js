@@ -31,7 +31,7 @@ test("a second visit with the network off plays from the offline copy", async ()
     await h.waitForScreen(page, "Menu", 30000);
     await h.tap(page, "buttonStart");
     await h.waitForScreen(page, "L1");
-    await h.tapTimes(page, "level1/buttonNumber", 7);
+    await h.tapTimes(page, "level1/buttonNumber", h.levelOneSteps());
     await h.tap(page, "level1/buttonSend");
     await h.waitForScreen(page, "L2");
     await h.waitForConsole(consoleLines, "pictolock: sound WinSound");

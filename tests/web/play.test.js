@@ -47,12 +47,12 @@ test("a first launch shows loading, the intro and the menu, and offers only leve
   }
 });
 
-test("level 1 solved by seven taps and the submit button saves progress and draws level 2", async () => {
+test("level 1 solved by taps on its wheel and the submit button saves progress and draws level 2", async () => {
   const { context, page, consoleLines } = await freshGame();
   try {
     await h.tap(page, "buttonStart");
     await h.waitForScreen(page, "L1");
-    await h.tapTimes(page, "level1/buttonNumber", 7);
+    await h.tapTimes(page, "level1/buttonNumber", h.levelOneSteps());
     await h.screenshot(page, "level1-dialled");
     const linesBefore = consoleLines.length;
     await h.tap(page, "level1/buttonSend");
@@ -71,15 +71,16 @@ test("a wrong code plays the error cue, keeps the level and turns the wheel back
   try {
     await h.tap(page, "buttonStart");
     await h.waitForScreen(page, "L1");
-    await h.tapTimes(page, "level1/buttonNumber", 3);
+    const steps = h.levelOneSteps();
+    await h.tapTimes(page, "level1/buttonNumber", (steps % 9) + 1); // a digit other than the answer, not 0
     const linesBefore = consoleLines.length;
     await h.tap(page, "level1/buttonSend");
     assert.equal((await h.drawn(page)).screen, "L1");
     await h.waitForConsole(consoleLines, "pictolock: sound ErrorSound", { since: linesBefore });
     assert.equal(await page.evaluate((key) => localStorage.getItem(key), savedLevelKey), null);
 
-    // From 0 again, seven steps are the right code; from the 3 left standing they would be a 0.
-    await h.tapTimes(page, "level1/buttonNumber", 7);
+    // From 0 again, the answer's steps are the right code; from the wrong digit left standing they would not be.
+    await h.tapTimes(page, "level1/buttonNumber", steps);
     await h.tap(page, "level1/buttonSend");
     await h.waitForScreen(page, "L2");
   } finally {

@@ -31,7 +31,7 @@ test("level 2 reached stays reached after a reload and after the browser starts 
     let context = await h.launchPhoneWithProfile(profile);
     const { page } = await h.openGame(context, server.url);
     assert.equal(await startFromMenu(page), "L1");
-    await h.tapTimes(page, "level1/buttonNumber", 7);
+    await h.tapTimes(page, "level1/buttonNumber", h.levelOneSteps());
     await h.tap(page, "level1/buttonSend");
     await h.waitForScreen(page, "L2");
 

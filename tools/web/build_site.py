@@ -8,8 +8,9 @@ What lands in the folder:
     index.html, js/*.js          the page (from web/)
     pictolock.js, pictolock.wasm the game, as emscripten built it
     assets/layout.txt            where every control sits
-    assets/**/*.svg              the art; every picture with text carries its own DejaVu Sans subset
-    assets/sounds/NAME.mp3       the three cues, from assets/sounds/NAME.wav
+    assets/assets.pack           every art file and cue in one file: the SVGs, each picture with text
+                                 carrying its own DejaVu Sans subset, and the cues as sounds/NAME.mp3
+    assets/ui/loading*.svg       the loading screen's art, which is drawn before the pack is in
     fonts/DejaVuSans.woff2, fonts/DejaVuSans-Bold.woff2
                                  the canvas text's fonts (Latin-1 and common punctuation)
     fonts/DejaVu-LICENSE.txt     the fonts' licence
@@ -109,6 +110,7 @@ def build(assets, web, wasm_dir, out):
     copy_art(assets, os.path.join(out, "assets"), fonts)
     encode_sounds(os.path.join(assets, "sounds"), os.path.join(out, "assets", "sounds"))
     copy(os.path.join(assets, "layout.txt"), os.path.join(out, "assets", "layout.txt"))
+    pack_assets(os.path.join(out, "assets"))
 
     os.makedirs(os.path.join(out, "fonts"))
     for weight, path in fonts.items():
@@ -248,6 +250,56 @@ def encode_sounds(source, out):
             subprocess.run(["lame", *LAME_ARGS, os.path.join(source, name), target], check=True)
         except FileNotFoundError:
             sys.exit("build_site: lame is missing; install the lame package")
+
+
+# --- The pack ---------------------------------------------------------------------------------------------
+
+
+def pack_assets(folder):
+    """Puts every art file and cue into assets.pack, which the page reads as it streams in: one request on a
+    phone network instead of a hundred. The loading screen's own art also stays beside it, for the page draws
+    it before the pack is in; the other packed files are not shipped twice.
+
+    The pack: "pictolock-pack\\n", one "SIZE\\tPATH\\n" line a file (PATH relative to assets/), an empty
+    line, then the files' bytes in the order of the lines."""
+    with open(os.path.join(folder, "layout.txt"), encoding="utf-8") as f:
+        loading_art = art_of_section(f.read(), "screen Loading")
+    paths = []
+    for directory, dirs, names in os.walk(folder):
+        dirs.sort()
+        for name in sorted(names):
+            path = os.path.relpath(os.path.join(directory, name), folder).replace(os.sep, "/")
+            if path != "layout.txt":
+                paths.append(path)
+    contents = []
+    for path in paths:
+        with open(os.path.join(folder, path), "rb") as f:
+            contents.append(f.read())
+    index = "pictolock-pack\n" + "".join(f"{len(data)}\t{path}\n" for path, data in zip(paths, contents)) + "\n"
+    write(os.path.join(folder, "assets.pack"), index.encode("utf-8") + b"".join(contents))
+    for path in paths:
+        if path not in loading_art:
+            os.remove(os.path.join(folder, path))
+    for directory, dirs, names in os.walk(folder, topdown=False):
+        if directory != folder and not os.listdir(directory):
+            os.rmdir(directory)
+
+
+def art_of_section(layout, section):
+    """The art files named in one [section] of the layout."""
+    found = set()
+    current = None
+    for line in layout.splitlines():
+        line = line.strip()
+        if line.startswith("#"):
+            continue
+        if line.startswith("[") and line.endswith("]"):
+            current = line[1:-1].strip()
+        elif line and current == section:
+            for word in line.split():
+                if word.startswith("art="):
+                    found.add(word[len("art=") :])
+    return found
 
 
 # --- The installable app ----------------------------------------------------------------------------------
