@@ -104,3 +104,28 @@ test("the very first touch unlocks sound and its own cue plays", async () => {
     await context.close();
   }
 });
+
+test("the exit button ends the game on a still page whose one button plays again", async () => {
+  const { context, page } = await freshGame();
+  try {
+    await h.tap(page, "buttonExit", { expectFrame: false });
+    const exited = page.locator("#exited");
+    await exited.waitFor({ state: "visible", timeout: 5000 });
+    await h.screenshot(page, "exited");
+    const frames = (await h.drawn(page)).frames;
+    await page.waitForTimeout(500);
+    assert.equal((await h.drawn(page)).frames, frames, "nothing is drawn after the exit");
+
+    // Playing again is a new start of the page: the old one, marked here, is gone.
+    await page.evaluate(() => (window.beforePlayingAgain = true));
+    const box = await page.locator("#play-again").boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(
+      () => !window.beforePlayingAgain && document.documentElement.dataset.drawnScreen === "Menu",
+      null,
+      { timeout: 30000 },
+    );
+  } finally {
+    await context.close();
+  }
+});
