@@ -79,7 +79,8 @@ async function slowPhone(page) {
 
 test("download sizes: the game's code gzipped", () => {
   const site = h.requireSite();
-  const code = ["pictolock.wasm", "pictolock.js", "sw.js", ...fs.readdirSync(path.join(site, "js")).map((n) => `js/${n}`)];
+  const scripts = fs.readdirSync(path.join(site, "js")).map((name) => `js/${name}`);
+  const code = ["pictolock.wasm", "pictolock.js", "sw.js", ...scripts];
   const sizes = Object.fromEntries(code.map((name) => [name, gzipped(path.join(site, name))]));
   const total = Object.values(sizes).reduce((a, b) => a + b, 0);
   report["wasm + JS gzipped (KB)"] = kilobytes(total);
@@ -161,9 +162,11 @@ test("a tap to its drawn frame, and a still screen's frames and timers", async (
 
     await h.waitForStill(page);
     const seconds = 3;
-    const start = await page.evaluate(() => ({ ...window.budget, frames: Number(document.documentElement.dataset.frames) }));
+    const counts = () =>
+      page.evaluate(() => ({ ...window.budget, frames: Number(document.documentElement.dataset.frames) }));
+    const start = await counts();
     await page.waitForTimeout(seconds * 1000);
-    const end = await page.evaluate(() => ({ ...window.budget, frames: Number(document.documentElement.dataset.frames) }));
+    const end = await counts();
     report["still level screen: frames drawn per second"] = (end.frames - start.frames) / seconds;
     report["still level screen: animation frame callbacks per second"] =
       (end.frameCallbacks - start.frameCallbacks) / seconds;
