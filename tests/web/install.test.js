@@ -33,7 +33,7 @@ test("the site installs as an upright app with PNG icons of 192 and 512, one mas
     assert.equal(manifest.orientation, "portrait");
     assert.match(manifest.theme_color, /^#[0-9A-Fa-f]{6}$/);
     assert.deepEqual(
-      manifest.icons.map((icon) => [icon.type, icon.purpose, icon.sizes, icon.type === "image/png" ? icon.drawn : "any"]),
+      manifest.icons.map((icon) => [icon.type, icon.purpose, icon.sizes, icon.sizes === "any" ? "any" : icon.drawn]),
       [
         ["image/png", "any", "192x192", 192],
         ["image/png", "any", "512x512", 512],
