@@ -243,6 +243,8 @@ void WebApp::loadProgress(double loaded, double total) {
 void WebApp::loadComplete() {
     if (exited_) return;
     loading_.complete();
+    // The intro's first frame goes on screen at once; its later frames may still be on their way to the page.
+    drawIfChanged(false);
     afterEvent();
 }
 
