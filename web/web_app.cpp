@@ -223,7 +223,7 @@ std::string WebApp::assetFiles() const {
                 add(replaced(e.art, "{pictureKey}", level.pictureKey), e.frames);
         }
     }
-    // In the order the game first shows them: the loading screen, the intro, the menu, the levels in play.
+    // In the layout's order, the levels in play: near enough the order the game first shows them.
     std::string list;
     std::set<std::string> listed;
     for (const std::string& f : files)

@@ -116,11 +116,11 @@
       ["mp3", "audio/mpeg"],
       ["wav", "audio/wav"],
     ];
-    const files = started.site && started.site.files;
+    const files = packed || (started.site && started.site.files.map((file) => file.replace(/^assets\//, "")));
     const probe = document.createElement("audio");
     for (const [extension, type] of formats) {
       const file = `sounds/${name}.${extension}`;
-      if (files && !files.includes("assets/" + file)) continue;
+      if (files && !files.includes(file)) continue;
       if (probe.canPlayType(type) !== "") return file;
     }
     return `sounds/${name}.mp3`;
@@ -193,6 +193,7 @@
   }
 
   let packFetch = null; // the pack's answer, asked for as soon as the site says it has one
+  let packed = null; // the paths in the pack, once its index has come
   const isCue = (file) => file.startsWith("sounds/") && !file.includes(".");
   const sitePath = (file) => (isCue(file) ? cueFile(file.slice("sounds/".length)) : file);
 
@@ -254,10 +255,14 @@
     let entries = null; // [{path, start, end}] once the index has come
     let next = 0;
     const uses = [];
-    const wanted = new Map(files.filter((file) => !fileBytes.has(file)).map((file) => [sitePath(file), file]));
+    let wanted = null; // a packed file's path → the asset the game asked for
     const putToUse = () => {
       if (entries === null) entries = readPackIndex(pack.subarray(0, received));
       if (entries === null) return;
+      if (wanted === null) {
+        packed = entries.map((entry) => entry.path);
+        wanted = new Map(files.filter((file) => !fileBytes.has(file)).map((file) => [sitePath(file), file]));
+      }
       for (; next < entries.length && entries[next].end <= received; ++next) {
         const entry = entries[next];
         const file = wanted.get(entry.path);
