@@ -7,7 +7,6 @@
   const barColour = "#2B2D42"; // round the design space
   const paperColour = "#FFF8EC"; // under a screen without background art
   const fontFamily = "DejaVu Sans";
-  const cueNames = ["ErrorSound", "WinSound", "TotalWinSound"];
   const maxLogLines = 200;
   const parallelFetches = 6;
   // Enough rasters for every piece of one screen at a phone's 3× pixels; older ones go first.
@@ -34,7 +33,7 @@
   const analyticsLog = document.getElementById("analytics-log");
 
   const started = { settingsLines: "", analytics: true, adsNone: false, layout: "", site: null };
-  const images = new Map(); // art file → decoded image
+  const images = new Map(); // art file → its image, ready to draw
   const fileBytes = new Map(); // asset file → bytes it counted for when it arrived
   const cues = new Map(); // cue name → decoded AudioBuffer
   const logLines = [];
