@@ -41,6 +41,8 @@ test("a hint with the house advertisement: please wait, the ad, and two seconds 
 
     await hintDrawn(page, h.levelContent(1).hint);
     assert.ok(Date.now() - shownAt >= 1500, "the hint comes two seconds after the ad is on screen");
+    // The ad may hold its close button back for a countdown.
+    await page.waitForFunction(() => window.pictolockBoxOf("houseAd/close") !== null, null, { timeout: 5000 });
     await h.tap(page, "houseAd/close");
     await page.waitForFunction(() => document.documentElement.dataset.drawnAd === "");
     assert.equal((await h.drawn(page)).hint, h.levelContent(1).hint);
