@@ -189,9 +189,11 @@ TEST_F(SaveUnderFire, AGameKilledAtAnyMomentLeavesAWholeSaveThatNeverGoesBack) {
     fs::remove_all(dataDir);
     const long long start = timing.firstSave, play = timing.lastSave - timing.firstSave;
 
+    // ctest runs the kills in two halves side by side, each with a seed of its own.
     const char* wanted = std::getenv("PICTOLOCK_KILLS");
+    const char* seed = std::getenv("PICTOLOCK_KILL_SEED");
     const int kills = wanted ? std::atoi(wanted) : 300;
-    std::mt19937 random(20261224);
+    std::mt19937 random(seed ? static_cast<unsigned>(std::atoi(seed)) : 20261224u);
     int last = 0, rises = 0, leftTemporaries = 0, finished = 0, wholeGames = 0;
     double pace = 1.0;
     for (int round = 0; round < kills && !HasFailure(); ++round) {
