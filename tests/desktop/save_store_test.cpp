@@ -1,5 +1,4 @@
-// Saved progress on disk: a small JSON file read fresh, merged and replaced whole under a lock, never lost to
-// a bad file, a failing disk or a second game.
+// Saved progress on disk: never lost to a bad file, a failing disk or a second game on the same folder.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>

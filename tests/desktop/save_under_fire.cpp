@@ -1,5 +1,4 @@
-// The real game killed in the middle of play and two games racing on one data folder: the save file is always
-// whole, in the game's own form, and the level it holds never goes down.
+// The real game killed mid-play and two games racing on one folder: the save is whole and never goes back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
