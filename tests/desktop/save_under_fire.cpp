@@ -168,6 +168,19 @@ protected:
         return level;
     }
 
+    // Whether every line of the analytics log is a whole record: a kill between two writes leaves no
+    // fragment.
+    static bool logLinesWhole(const fs::path& dataDir) {
+        const std::string log = read(dataDir / "analytics.jsonl");
+        if (log.empty()) return true;
+        if (log.back() != '\n') return false;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with('{') || !line.ends_with('}')) return false;
+        }
+        return true;
+    }
+
     static int temporariesIn(const fs::path& dataDir) {
         int count = 0;
         for (const auto& entry : fs::directory_iterator(dataDir))
@@ -221,6 +234,7 @@ TEST_F(SaveUnderFire, AGameKilledAtAnyMomentLeavesAWholeSaveThatNeverGoesBack) {
         rises += level > last;
         last = std::max(last, level);
         if (fs::exists(dataDir)) leftTemporaries += temporariesIn(dataDir);
+        EXPECT_TRUE(logLinesWhole(dataDir)) << "after kill " << round;
     }
     // The next start clears what the killed saves left.
     Game after(dataDir, folder / "quit.script");
@@ -258,6 +272,7 @@ TEST_F(SaveUnderFire, TwoGamesOnOneFolderNeverLowerTheSavedLevel) {
         EXPECT_EQ(first.wait(), 0) << "race " << race;
         EXPECT_EQ(second.wait(), 0) << "race " << race;
         EXPECT_EQ(savedLevel(dataDir), 33) << "race " << race;
+        EXPECT_TRUE(logLinesWhole(dataDir)) << "two games appending, race " << race;
     }
     std::printf("%d races of two whole games, the save file read %d times while they ran\n", races, looks);
 }
