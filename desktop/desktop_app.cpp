@@ -13,12 +13,14 @@
 #include "desktop/ad_providers.h"
 #include "desktop/analytics_log.h"
 #include "desktop/asset_loader.h"
-#include "frontend/loop_clock.h"
-#include "frontend/loop_queue.h"
 #include "desktop/mixer_sound.h"
 #include "desktop/save_store.h"
 #include "desktop/script.h"
+#include "desktop/svg_raster.h"
 #include "desktop/system_browser.h"
+#include "frontend/answer_cues.h"
+#include "frontend/loop_clock.h"
+#include "frontend/loop_queue.h"
 
 namespace pictolock::desktop {
 
@@ -34,6 +36,20 @@ public:
     bool requested = false;
 };
 
+// "Return", "Tab", "Shift+Tab", "Ctrl+Q": a key with the modifiers held.
+std::pair<SDL_Keycode, Uint16> keyNamed(const std::string& name) {
+    Uint16 modifiers = KMOD_NONE;
+    std::string_view rest = name;
+    for (const auto& [prefix, mod] :
+         {std::pair<std::string_view, Uint16>{"Ctrl+", KMOD_LCTRL}, {"Shift+", KMOD_LSHIFT}}) {
+        if (rest.size() > prefix.size() && rest.starts_with(prefix)) {
+            modifiers |= mod;
+            rest.remove_prefix(prefix.size());
+        }
+    }
+    return {SDL_GetKeyFromName(std::string(rest).c_str()), modifiers};
+}
+
 std::optional<std::string> readText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
@@ -42,7 +58,10 @@ std::optional<std::string> readText(const std::filesystem::path& file) {
     return out.str();
 }
 
-class App {
+// A short line over the game, for the player: how long it stays.
+constexpr Millis noticeLength{3000};
+
+class App final : private Feedback {
 public:
     App(const AppConfig& config, const Layout& layout, SDL_Window* window, SDL_Renderer* sdlRenderer,
         bool scripted)
@@ -76,7 +95,8 @@ public:
                                                         .browser = browser_,
                                                         .appExit = exit_,
                                                         .ads = *ads_,
-                                                        .analytics = *analytics_},
+                                                        .analytics = *analytics_,
+                                                        .feedback = *this},
                                        config.settings);
         wakeEvent_ = SDL_RegisterEvents(1);
         queue_.setWakeUp([type = wakeEvent_] {
@@ -84,10 +104,11 @@ public:
             e.type = type;
             SDL_PushEvent(&e);
         });
+        browser_.onNothingToOpen([this] { showNotice("Not available"); });
         updateOutputSize();
     }
 
-    ~App() {
+    ~App() override {
         // Workers write into the asset store and the queue; let them finish before anything goes.
         queue_.setWakeUp(nullptr);
         queue_.waitForJobs();
@@ -96,12 +117,28 @@ public:
     int play();
     int runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName);
 
+    // A short line over the game for a few seconds; play goes on under it.
+    void showNotice(std::string text);
+    // Once per run, when the data folder turns out to refuse the saved progress.
+    void noticeProgressNotSaved();
+
 private:
+    // The lock's answer, told by the game as its cue plays.
+    void codeAccepted(int levelNumber) override;
+    void codeRefused(int levelNumber) override;
+    void afterScreenChange();
+
+    // Keyboard focus over the shown buttons, in reading order.
+    std::vector<std::string> focusableButtons() const;
+    void moveFocus(int step);
+    void hoverAt(std::optional<SDL_Point> point);
+    void handleEvents(SDL_Event* first);
+
     // Input, the same for the window and for scripts.
     void handleEvent(const SDL_Event& e);
     void tapAt(int x, int y);
-    void pressKey(SDL_Keycode key);
-    void actOnKey(SDL_Keycode key);
+    void pressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
+    void actOnKey(SDL_Keycode key, Uint16 modifiers);
     void forgetFocusIfLeft();
     bool tapIfShown(const std::string& path);
     void toggleFullscreen();
@@ -117,6 +154,8 @@ private:
 
     // Scripted play.
     void scriptFrame();
+    std::optional<SDL_Point> centreOf(const std::string& path) const;
+    SDL_Point windowPoint(SDL_Point design) const;
     std::string runCommand(const ScriptCommand& c);
 
     const AppConfig& config_;
@@ -140,17 +179,121 @@ private:
     Renderer renderer_;
     Uint32 wakeEvent_ = 0;
 
-    // Transient front-end state: the keyboard's chosen wheel and the loop's bookkeeping.
+    // Transient front-end state: the keyboard's chosen wheel and button, the mouse's button, the answer
+    // cues and notices, and the loop's bookkeeping.
     int focusedWheel_ = 0;
     std::string focusScreen_;
+    std::string focusedButton_;
+    std::string hoveredButton_;
+    SDL_Cursor* handCursor_ = nullptr;
+    AnswerCues cues_;
+    std::string shownScreen_;
+    std::string notice_;
+    Millis noticeUntil_{0};
+    bool savingNoticed_ = false;
     int ticksWanted_ = 2;
     std::string lastDrawn_;
     long long scriptFrames_ = 0;
 };
 
 FrontEndLayer App::layer() const {
+    const Millis now = clock_->now();
     return {.focusedWheel = focusScreen_ == stage_.screen() ? focusedWheel_ : 0,
-            .houseAdShown = houseAds_ && houseAds_->onScreen()};
+            .houseAdShown = houseAds_ && houseAds_->onScreen(),
+            .houseAdCountdown = houseAds_ ? houseAds_->secondsBeforeClose() : 0,
+            .focusedButton = focusedButton_,
+            .hoveredButton = hoveredButton_,
+            .lockShift = cues_.shakeOffset(now),
+            .heldTexts = cues_.heldSymbols(now),
+            .opening = cues_.opening(now),
+            .openedLevel = cues_.openedLevel(),
+            .confetti = cues_.confetti(now),
+            .notice = now < noticeUntil_ ? notice_ : std::string()};
+}
+
+void App::codeAccepted(int levelNumber) {
+    // The last level's way to the end screen has its own cue and its own confetti.
+    if (levelNumber >= static_cast<int>(catalogue_.rows().size())) return;
+    renderer_.keepSnapshot(stage_, layer());
+    cues_.opened(levelNumber, clock_->now());
+}
+
+void App::codeRefused(int levelNumber) {
+    const LevelSpec* level = catalogue_.levelByNumber(levelNumber);
+    if (!level) return;
+    std::vector<std::pair<std::string, std::string>> wrong;
+    for (int w = 1; w <= level->wheelCount; ++w) {
+        const std::string path = std::string(level->pictureKey) + "/codeDecimal" +
+                                 (level->wheelCount == 1 ? "" : std::to_string(w)) + "/codeDecimalText";
+        if (const Control* text = stage_.find(path)) wrong.emplace_back(path, text->text());
+    }
+    cues_.refused(std::move(wrong), clock_->now());
+}
+
+void App::afterScreenChange() {
+    if (stage_.screen() == shownScreen_) return;
+    shownScreen_ = stage_.screen();
+    cues_.stopShake();
+    focusedButton_.clear();
+    hoveredButton_.clear();
+    if (shownScreen_ == "TheEnd") cues_.endReached(clock_->now());
+}
+
+void App::showNotice(std::string text) {
+    notice_ = std::move(text);
+    noticeUntil_ = clock_->now() + noticeLength;
+    ticksWanted_ = std::max(ticksWanted_, 2);
+}
+
+void App::noticeProgressNotSaved() {
+    if (savingNoticed_) return;
+    savingNoticed_ = true;
+    showNotice("Progress cannot be saved");
+}
+
+std::vector<std::string> App::focusableButtons() const {
+    std::vector<std::pair<Box, std::string>> found;
+    for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
+        const Control& c = *item.control;
+        if (c.kind() != ControlKind::Button) continue;
+        const std::string path = c.path();
+        if (stage_.tapRefusal(path) == TapRefusal::None) found.emplace_back(item.place.entry->box, path);
+    }
+    // Reading order: row by row from the top, each row from the left.
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
+    });
+    std::vector<std::string> paths;
+    for (auto& [box, path] : found) paths.push_back(std::move(path));
+    return paths;
+}
+
+void App::moveFocus(int step) {
+    const std::vector<std::string> buttons = focusableButtons();
+    if (buttons.empty()) {
+        focusedButton_.clear();
+        return;
+    }
+    const auto at = std::find(buttons.begin(), buttons.end(), focusedButton_);
+    const int count = static_cast<int>(buttons.size());
+    int index = 0;
+    if (at == buttons.end())
+        index = step > 0 ? 0 : count - 1;
+    else
+        index = ((static_cast<int>(at - buttons.begin()) + step) % count + count) % count;
+    focusedButton_ = buttons[static_cast<size_t>(index)];
+}
+
+void App::hoverAt(std::optional<SDL_Point> point) {
+    std::string under;
+    if (point && !(houseAds_ && houseAds_->onScreen())) {
+        under = buttonAt(drawList(stage_, layout_, catalogue_), point->x, point->y);
+        if (!under.empty() && stage_.tapRefusal(under) != TapRefusal::None) under.clear();
+    }
+    if (under == hoveredButton_) return;
+    hoveredButton_ = under;
+    if (!handCursor_) handCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    SDL_SetCursor(under.empty() ? SDL_GetDefaultCursor() : handCursor_);
 }
 
 void App::updateOutputSize() {
@@ -166,15 +309,21 @@ bool App::tapIfShown(const std::string& path) {
 
 void App::tapAt(int x, int y) {
     ticksWanted_ = std::max(ticksWanted_, 2);
+    if (cues_.holdsInput(clock_->now())) return;  // the solved level is opening
     if (houseAds_ && houseAds_->onScreen()) {
-        // The advertisement covers the game and takes every tap; only its close button does anything.
+        // The advertisement covers the game and takes every tap; its close button (once its countdown is
+        // over) and its one action do something.
         if (const LayoutEntry* close = layout_.frontEnd("houseAd/close"); close && close->box.contains(x, y))
             houseAds_->close();
+        if (const LayoutEntry* action = layout_.frontEnd("houseAd/getFullEdition");
+            action && action->box.contains(x, y))
+            browser_.openUrl(config_.settings.fullEditionUrl);
         return;
     }
     const std::string path = buttonAt(drawList(stage_, layout_, catalogue_), x, y);
     if (!path.empty()) stage_.tap(path);
     forgetFocusIfLeft();
+    afterScreenChange();
 }
 
 void App::forgetFocusIfLeft() {
@@ -185,19 +334,35 @@ void App::forgetFocusIfLeft() {
     }
 }
 
-void App::pressKey(SDL_Keycode key) {
+void App::pressKey(SDL_Keycode key, Uint16 modifiers) {
     ticksWanted_ = std::max(ticksWanted_, 2);
-    actOnKey(key);
+    actOnKey(key, modifiers);
     forgetFocusIfLeft();
+    afterScreenChange();
 }
 
-void App::actOnKey(SDL_Keycode key) {
+void App::actOnKey(SDL_Keycode key, Uint16 modifiers) {
+    if (key == SDLK_q && (modifiers & KMOD_CTRL)) {
+        exit_.requested = true;  // as the exit button does
+        return;
+    }
     if (key == SDLK_F11) return toggleFullscreen();
+    if (cues_.holdsInput(clock_->now())) return;
     if (houseAds_ && houseAds_->onScreen()) {
         if (key == SDLK_ESCAPE) houseAds_->close();
         return;
     }
+    if (key == SDLK_TAB) return moveFocus(modifiers & KMOD_SHIFT ? -1 : 1);
     const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if ((enter || key == SDLK_SPACE) && !focusedButton_.empty()) {
+        // The button the Tab key reached, if it can still be pressed.
+        const std::vector<std::string> buttons = focusableButtons();
+        if (std::find(buttons.begin(), buttons.end(), focusedButton_) != buttons.end()) {
+            stage_.tap(focusedButton_);
+            return;
+        }
+        focusedButton_.clear();
+    }
     if (key == SDLK_ESCAPE) {
         if (stage_.isShown("infoPage"))
             tapIfShown("infoPage/buttonGoToMenu");
@@ -262,8 +427,18 @@ void App::handleEvent(const SDL_Event& e) {
             if (const auto p = renderer_.toDesign(e.tfinger.x * pw, e.tfinger.y * ph)) tapAt(p->x, p->y);
             break;
         }
-        case SDL_KEYDOWN: pressKey(e.key.keysym.sym); break;
+        case SDL_KEYDOWN: pressKey(e.key.keysym.sym, e.key.keysym.mod); break;
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            int ww = 0, wh = 0, pw = 0, ph = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+            if (ww <= 0 || wh <= 0) break;
+            hoverAt(renderer_.toDesign(e.motion.x * double(pw) / ww, e.motion.y * double(ph) / wh));
+            break;
+        }
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) hoverAt(std::nullopt);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
                 updateOutputSize();
@@ -283,6 +458,8 @@ void App::handleEvent(const SDL_Event& e) {
 
 bool App::wantsTicks() const {
     if (ticksWanted_ > 0 || timers_.pending() || queue_.jobsInFlight() > 0) return true;
+    const Millis now = clock_->now();
+    if (cues_.moving(now) || now < noticeUntil_) return true;
     for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
         if (item.control->playing()) return true;
     }
@@ -294,6 +471,8 @@ void App::tick() {
     stage_.tick();
     if (ticksWanted_ > 0) --ticksWanted_;
     if (stage_.screen() != before) ticksWanted_ = std::max(ticksWanted_, 2);  // the new screen's refresh
+    afterScreenChange();
+    if (store_.failedToSave()) noticeProgressNotSaved();
 }
 
 std::string App::frameSignature() const {
@@ -307,7 +486,9 @@ std::string App::frameSignature() const {
         s << '\n';
     }
     const FrontEndLayer l = layer();
-    s << l.focusedWheel << l.houseAdShown;
+    s << l.focusedWheel << l.houseAdShown << l.houseAdCountdown << '|' << l.focusedButton << '|'
+      << l.hoveredButton << '|' << l.lockShift << '|' << (l.heldTexts != nullptr) << '|'
+      << l.opening.value_or(-1) << '|' << l.confetti.value_or(-1) << '|' << l.notice;
     return s.str();
 }
 
@@ -336,10 +517,8 @@ int App::play() {
             if (!got) SDL_Delay(20);  // SDL could not wait; never spin
             nextTick = static_cast<double>(clock_->now().count());
         }
-        while (got) {
-            handleEvent(e);
-            got = SDL_PollEvent(&e);
-        }
+        if (got) handleEvents(&e);
+        if (exit_.requested) break;  // nothing queued behind the exit is handled
         if (queue_.runPosted()) ticksWanted_ = std::max(ticksWanted_, 2);
         if (timers_.fireDue()) ticksWanted_ = std::max(ticksWanted_, 2);
         const double now = static_cast<double>(clock_->now().count());
@@ -353,18 +532,48 @@ int App::play() {
     return 0;
 }
 
+// The events waiting now, in order, from `first` on; once the game has been told to end, whatever came
+// after is dropped, so nothing is entered, played, reported or opened after quitting.
+void App::handleEvents(SDL_Event* first) {
+    SDL_Event e;
+    bool got = first != nullptr;
+    if (first)
+        e = *first;
+    else
+        got = SDL_PollEvent(&e);
+    while (got && !exit_.requested) {
+        handleEvent(e);
+        got = SDL_PollEvent(&e);
+    }
+}
+
 void App::scriptFrame() {
     ++scriptFrames_;
     static_cast<VirtualLoopClock&>(*clock_).advanceTo(
         Millis{static_cast<long long>(std::llround(scriptFrames_ * 1000.0 / ticksPerSecond))});
     queue_.waitForJobs();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) exit_.requested = true;
-    }
+    handleEvents(nullptr);  // what the script pushed, as the window would have queued it
+    if (exit_.requested) return;
     queue_.runPosted();
     timers_.fireDue();
     tick();
+}
+
+std::optional<SDL_Point> App::centreOf(const std::string& path) const {
+    if (!stage_.find(path) || !stage_.isShown(path)) return std::nullopt;
+    const auto place = layout_.place(catalogue_, stage_.screen(), path);
+    if (!place) return std::nullopt;
+    const Box& b = place->entry->box;
+    return SDL_Point{b.x + b.width / 2, b.y + b.height / 2};
+}
+
+SDL_Point App::windowPoint(SDL_Point design) const {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+    const SDL_FPoint pixel = renderer_.toPixel(design.x + 0.5, design.y + 0.5);
+    return {static_cast<int>(pixel.x * ww / std::max(pw, 1)),
+            static_cast<int>(pixel.y * wh / std::max(ph, 1))};
 }
 
 std::string App::runCommand(const ScriptCommand& c) {
@@ -385,9 +594,32 @@ std::string App::runCommand(const ScriptCommand& c) {
         const Box& b = place->entry->box;
         tapAt(b.x + b.width / 2, b.y + b.height / 2);
     } else if (c.verb == "key") {
-        const SDL_Keycode key = SDL_GetKeyFromName(c.args[0].c_str());
+        const auto [key, modifiers] = keyNamed(c.args[0]);
         if (key == SDLK_UNKNOWN) return "unknown key \"" + c.args[0] + "\"";
-        pressKey(key);
+        pressKey(key, modifiers);
+    } else if (c.verb == "push") {
+        // Queued like the window's own events, to be handled together on the next frame.
+        SDL_Event e{};
+        if (c.args[0] == "key") {
+            const auto [key, modifiers] = keyNamed(c.args[1]);
+            if (key == SDLK_UNKNOWN) return "unknown key \"" + c.args[1] + "\"";
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = key;
+            e.key.keysym.mod = modifiers;
+        } else {
+            const auto centre = centreOf(c.args[1]);
+            if (!centre) return "there is no shown control " + c.args[1] + " on " + stage_.screen();
+            const SDL_Point at = windowPoint(*centre);
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = at.x;
+            e.button.y = at.y;
+        }
+        if (SDL_PushEvent(&e) != 1) return std::string("cannot queue the event: ") + SDL_GetError();
+    } else if (c.verb == "mouse") {
+        const auto centre = centreOf(c.args[0]);
+        if (!centre) return "there is no shown control " + c.args[0] + " on " + stage_.screen();
+        hoverAt(*centre);
     } else if (c.verb == "shot") {
         if (!renderer_.saveShot(stage_, layer(), c.args[0])) return "cannot save " + c.args[0];
     } else if (c.verb == "expect") {

@@ -18,6 +18,9 @@ public:
     // A name that is not 1 to 64 of A-Z, a-z, 0-9, '_' and '-' gives a handle that holds and writes nothing.
     std::unique_ptr<KeyValueHandle> open(std::string_view storeName) override;
 
+    // Whether saving the progress has failed in this run, for the window to say so once.
+    bool failedToSave() const { return reported_->load(); }
+
 private:
     std::filesystem::path dataDir_;
     // Shared with the handles, so a disk that refuses every write is reported once, not on every save.

@@ -24,6 +24,13 @@ std::string checkArguments(const ScriptCommand& c) {
         return "tap takes a control path or a point X Y";
     }
     if (c.verb == "key") return n == 1 ? "" : "key takes one key name";
+    if (c.verb == "push") {
+        // Queued as the window would queue them, handled together on the next frame.
+        if (n == 2 && c.args[0] == "tap") return {};
+        if (n == 2 && c.args[0] == "key") return {};
+        return "push takes tap PATH or key NAME";
+    }
+    if (c.verb == "mouse") return n == 1 ? "" : "mouse takes one control path";
     if (c.verb == "wait") return n == 1 && isCount(c.args[0]) ? "" : "wait takes a number of milliseconds";
     if (c.verb == "frames") return n == 1 && isCount(c.args[0]) ? "" : "frames takes a number of frames";
     if (c.verb == "shot") {

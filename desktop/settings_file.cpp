@@ -53,7 +53,8 @@ std::optional<std::string> take(const Key& key, const toml::node& value, Desktop
     }
     const std::optional<std::string> text = value.value_exact<std::string>();
     if (!text) return quoted + " must be a string in quotes";
-    if (key.kind == Kind::webAddress && !SystemBrowser::isWebAddress(*text)) {
+    // An empty address leaves the button without a page, as shipped.
+    if (key.kind == Kind::webAddress && !text->empty() && !SystemBrowser::isWebAddress(*text)) {
         return quoted + " must be a web address starting with http:// or https://";
     }
     settings.game.*key.text = *text;

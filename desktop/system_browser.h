@@ -1,6 +1,7 @@
 // Opening web addresses in the player's browser through xdg-open, started without a shell.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,8 +16,9 @@ public:
     explicit SystemBrowser(std::string opener = "xdg-open");
 
     // Starts the opener for an http(s) address and returns at once; anything else, or a failure to start it,
-    // passes without a word to the player.
+    // passes without a word to the player. An empty address (none set) calls the nothing-to-open hook.
     void openUrl(std::string_view url) override;
+    void onNothingToOpen(std::function<void()> hook) { nothingToOpen_ = std::move(hook); }
 
     // http:// or https:// (in any case) followed by something, with no spaces or control characters.
     static bool isWebAddress(std::string_view url);
@@ -27,7 +29,8 @@ public:
 private:
     struct Openers;
     std::string opener_;
-    std::shared_ptr<Openers> openers_;  // shared with the threads that reap them, which may outlive this
+    std::shared_ptr<Openers> openers_;
+    std::function<void()> nothingToOpen_;  // shared with the threads that reap them, which may outlive this
 };
 
 }  // namespace pictolock::desktop
