@@ -29,6 +29,9 @@ namespace {
 // The game's animations count frames and are drawn for 60 a second (the intro's 120 frames last two seconds),
 // so the loop ticks at that pace whatever the display's refresh rate; scripted play keeps the same pace.
 constexpr double ticksPerSecond = 60.0;
+// The smallest window, in the game's portrait shape: the 88 px buttons still come out 33 px across.
+constexpr int minimumWindowWidth = 270;
+constexpr int minimumWindowHeight = 480;
 
 class WindowExit final : public AppExit {
 public:
@@ -236,7 +239,10 @@ void App::afterScreenChange() {
     cues_.stopShake();
     focusedButton_.clear();
     hoveredButton_.clear();
-    if (shownScreen_ == "TheEnd") cues_.endReached(clock_->now());
+    if (shownScreen_ == "TheEnd")
+        cues_.endReached(clock_->now());
+    else
+        cues_.stopConfetti();
 }
 
 void App::showNotice(std::string text) {
@@ -637,6 +643,26 @@ std::string App::runCommand(const ScriptCommand& c) {
             return c.args[1] + " is not shown";
         if (what == "hidden" && stage_.find(c.args[1]) && stage_.isShown(c.args[1]))
             return c.args[1] + " is shown";
+        const Millis now = clock_->now();
+        const FrontEndLayer drawn = layer();
+        if (what == "opening" && !drawn.opening) return "no lock is opening";
+        if (what == "shaking" && !cues_.shaking(now)) return "the lock is not shaking";
+        if (what == "still" && cues_.moving(now)) return "the lock's answer is still being drawn";
+        if (what == "focus") {
+            const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
+            if (drawn.focusedButton != wanted)
+                return "the focus is on \"" + drawn.focusedButton + "\", not \"" + wanted + "\"";
+        }
+        if (what == "hover") {
+            const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
+            if (drawn.hoveredButton != wanted)
+                return "the mouse is over \"" + drawn.hoveredButton + "\", not \"" + wanted + "\"";
+        }
+        if (what == "notice" && drawn.notice != joinedArgs(c, 1))
+            return "the notice reads \"" + drawn.notice + "\", not \"" + joinedArgs(c, 1) + "\"";
+        if (what == "countdown" && drawn.houseAdCountdown != std::stoi(c.args[1]))
+            return "the ad's countdown shows " + std::to_string(drawn.houseAdCountdown) + ", not " +
+                   c.args[1];
     } else if (c.verb == "quit") {
         exit_.requested = true;
     }
@@ -654,6 +680,38 @@ int App::runScript(const std::vector<ScriptCommand>& commands, const std::string
         }
     }
     return 0;
+}
+
+constexpr const char* noDisplayLine =
+    "pictolock: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
+
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = SDL_getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// SDL falls back to its invisible drivers when there is no display at all; a player would see nothing and
+// the game would run for ever. Those drivers are for tests that ask for them by name.
+bool hasVisibleDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string_view name(driver);
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && name == asked;
+}
+
+// The game's own icon on the window, drawn from the SVG the desktop entry uses.
+void setWindowIcon(SDL_Window* window, const std::filesystem::path& assetDir) {
+    const auto svg = readText(assetDir / "icon.svg");
+    if (!svg) return;
+    if (SDL_Surface* icon = svgToSurface(*svg, 128)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
 }
 
 }  // namespace
@@ -685,12 +743,23 @@ int runDesktopGame(const AppConfig& config) {
         commands = std::get<std::vector<ScriptCommand>>(std::move(script));
     }
 
+    const bool scripted = config.script.has_value();
+    // Without X or Wayland there is nothing to show a window on; asking SDL would only add the display
+    // libraries' own complaints to this one line.
+    if (!scripted && !displayNamed() && !SDL_getenv("SDL_VIDEODRIVER")) {
+        std::cerr << noDisplayLine;
+        return 1;
+    }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "pictolock: no display to open a window on (" << SDL_GetError() << ")\n";
         return 1;
     }
-    const bool scripted = config.script.has_value();
+    if (!scripted && !hasVisibleDisplay()) {
+        std::cerr << noDisplayLine;
+        SDL_Quit();
+        return 1;
+    }
     auto [width, height] = config.window.value_or(std::pair{450, 800});
     if (!config.window && !scripted) {
         // Nine tenths of the display's height, in the game's portrait shape.
@@ -710,7 +779,9 @@ int runDesktopGame(const AppConfig& config) {
         SDL_Quit();
         return 1;
     }
-    SDL_SetWindowMinimumSize(window, 180, 320);
+    // Small enough for a corner of the screen, large enough that every button stays a fair target.
+    SDL_SetWindowMinimumSize(window, minimumWindowWidth, minimumWindowHeight);
+    setWindowIcon(window, config.assetDir);
     SDL_Renderer* renderer = scripted ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {

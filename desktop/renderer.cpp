@@ -20,7 +20,8 @@ namespace {
 
 constexpr SDL_Color barColour{0x2B, 0x2D, 0x42, 0xFF};    // the letterbox round the design space
 constexpr SDL_Color paperColour{0xFF, 0xF8, 0xEC, 0xFF};  // under a screen that has no background art
-constexpr int focusMargin = 8;  // the focus frames stand this far round the wheel or the button
+constexpr int focusMargin = 8;                            // the focus frame stands this far round the wheel
+constexpr int buttonFocusMargin = 10;  // and the Tab key's frame round its button, as thick as it is
 constexpr SDL_Color focusInk{0x2B, 0x2D, 0x42, 0xFF};
 constexpr SDL_Color focusSun{0xFF, 0xD1, 0x66, 0xFF};
 
@@ -377,10 +378,10 @@ void drawFocusFrame(SDL_Renderer* renderer, const Box& box, const Effect& effect
     const auto at = [&](double design, int offset, double shift) {
         return static_cast<float>(offset + (effect.scale * design + shift) * scale);
     };
-    const float x0 = at(box.x - focusMargin, offsetX, effect.shiftX);
-    const float y0 = at(box.y - focusMargin, offsetY, effect.shiftY);
-    const float x1 = at(box.x + box.width + focusMargin, offsetX, effect.shiftX);
-    const float y1 = at(box.y + box.height + focusMargin, offsetY, effect.shiftY);
+    const float x0 = at(box.x - buttonFocusMargin, offsetX, effect.shiftX);
+    const float y0 = at(box.y - buttonFocusMargin, offsetY, effect.shiftY);
+    const float x1 = at(box.x + box.width + buttonFocusMargin, offsetX, effect.shiftX);
+    const float y1 = at(box.y + box.height + buttonFocusMargin, offsetY, effect.shiftY);
     const auto ring = [&](float inset, float thick, SDL_Color colour) {
         setDrawColour(renderer, colour);
         const SDL_FRect sides[] = {{x0 + inset, y0 + inset, x1 - x0 - 2 * inset, thick},
@@ -390,8 +391,8 @@ void drawFocusFrame(SDL_Renderer* renderer, const Box& box, const Effect& effect
         SDL_RenderFillRectsF(renderer, sides, 4);
     };
     const auto px = static_cast<float>(std::max(1.0, scale));
-    ring(0, 8 * px, focusInk);
-    ring(2 * px, 4 * px, focusSun);
+    ring(0, 10 * px, focusInk);
+    ring(3 * px, 5 * px, focusSun);
 }
 
 // Paper pieces in the palette's colours drifting down over the end screen; `t` runs 0..1 over their fall.
@@ -616,7 +617,7 @@ void Renderer::drawOpening(const FrontEndLayer& layer, double scale, int offsetX
     const double rise = 1.0 - std::pow(1.0 - std::min(1.0, t * 2.0), 3.0);
     if (const LayoutEntry* shackle = layout_.frontEnd("lockOpenShackle")) {
         Box box = shackle->box;
-        box.y -= static_cast<int>(std::lround(rise * 40.0));
+        box.y -= static_cast<int>(std::lround(rise * 24.0));
         paint.art(shackle->art, box, {.opacity = lit});
     }
     if (const LayoutEntry* body = layout_.frontEnd("lockOpenBody"))

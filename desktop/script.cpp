@@ -38,13 +38,23 @@ std::string checkArguments(const ScriptCommand& c) {
     }
     if (c.verb == "quit") return n == 0 ? "" : "quit takes nothing";
     if (c.verb == "expect") {
-        if (n == 0) return "expect takes screen, text, shown or hidden";
+        if (n == 0) return "expect takes screen, text, shown, hidden or what the window draws";
         const std::string& what = c.args[0];
         if (what == "screen") return n == 2 ? "" : "expect screen takes one screen label";
         if (what == "text") return n >= 2 ? "" : "expect text takes a control path and the text";
         if (what == "shown" || what == "hidden")
             return n == 2 ? "" : "expect " + what + " takes one control path";
-        return "expect takes screen, text, shown or hidden, not \"" + what + "\"";
+        // What the window draws around the game: the lock's answer, the keyboard focus, notices, the ad.
+        if (what == "opening" || what == "shaking" || what == "still")
+            return n == 1 ? "" : "expect " + what + " takes nothing";
+        if (what == "focus" || what == "hover")
+            return n <= 2 ? "" : "expect " + what + " takes one control path, or none";
+        if (what == "notice") return {};
+        if (what == "countdown") return n == 2 && isCount(c.args[1]) ? "" : "expect countdown takes seconds";
+        return "expect takes screen, text, shown, hidden, opening, shaking, still, focus, hover, notice or "
+               "countdown, "
+               "not \"" +
+               what + "\"";
     }
     return "unknown command \"" + c.verb + "\"";
 }

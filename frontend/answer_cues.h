@@ -19,7 +19,7 @@ public:
     static constexpr Millis openingLength{450};
     static constexpr Millis shakeLength{420};
     // The wrong symbols stay in the wheels for this long before they are seen to turn back.
-    static constexpr Millis wrongCodeHeld{140};
+    static constexpr Millis wrongCodeHeld{120};
     static constexpr Millis confettiLength{3500};
     static constexpr double shakeAmplitude = 18.0;  // design px
 
@@ -31,10 +31,12 @@ public:
     void endReached(Millis now);
     // Forgets every cue under way (a new screen that is not the opening's own, for instance).
     void stopShake() { shakeStart_.reset(); }
+    void stopConfetti() { confettiStart_.reset(); }
 
     // 0 just opened .. 1 fully open, while the opening is on show; nothing otherwise.
     std::optional<double> opening(Millis now) const;
     int openedLevel() const { return openedLevel_; }
+    bool shaking(Millis now) const { return progress(shakeStart_, shakeLength, now).has_value(); }
     // How far the lock stands to the side of its place now: a damped swing, 0 when no shake is on.
     double shakeOffset(Millis now) const;
     // The wheel texts to draw instead of the model's, while the wrong code is still held in them.

@@ -481,10 +481,10 @@ TEST_F(RendererTest, TheFocusedButtonIsFramedAndTheHoveredOneStandsOut) {
     const Frame plain = drawAt(game.renderer, game.stage);
     const Frame focused = drawAt(game.renderer, game.stage, 720, 1280, {.focusedButton = "buttonStart"});
     const SDL_Rect frame = focused.changedFrom(plain);
-    EXPECT_EQ(frame.x, 210 - 8);
-    EXPECT_EQ(frame.y, 880 - 8);
-    EXPECT_EQ(frame.w, 300 + 16);
-    EXPECT_EQ(frame.h, 120 + 16);
+    EXPECT_EQ(frame.x, 210 - 10);
+    EXPECT_EQ(frame.y, 880 - 10);
+    EXPECT_EQ(frame.w, 300 + 20);
+    EXPECT_EQ(frame.h, 120 + 20);
     EXPECT_EQ(focused.count(blue), plain.count(blue)) << "the frame lies round the button, leaving it whole";
 
     const Frame hovered = drawAt(game.renderer, game.stage, 720, 1280, {.hoveredButton = "buttonStart"});
