@@ -18,6 +18,7 @@
 #include "desktop/script.h"
 #include "desktop/svg_raster.h"
 #include "desktop/system_browser.h"
+#include "desktop/window_state.h"
 #include "frontend/answer_cues.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
@@ -109,6 +110,7 @@ public:
         });
         browser_.onNothingToOpen([this] { showNotice("Not available"); });
         updateOutputSize();
+        rememberWindowed();
     }
 
     ~App() override {
@@ -119,6 +121,9 @@ public:
 
     int play();
     int runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName);
+
+    // The window as it should open next time: its last windowed size and place, and whether it was full.
+    WindowState windowState() const;
 
     // A short line over the game for a few seconds; play goes on under it.
     void showNotice(std::string text);
@@ -145,6 +150,7 @@ private:
     void forgetFocusIfLeft();
     bool tapIfShown(const std::string& path);
     void toggleFullscreen();
+    void rememberWindowed();
 
     // Ticking and drawing.
     bool wantsTicks() const;
@@ -194,6 +200,7 @@ private:
     std::string notice_;
     Millis noticeUntil_{0};
     bool savingNoticed_ = false;
+    std::optional<WindowState> windowed_;  // the last size and place the window had when not full-screen
     int ticksWanted_ = 2;
     std::string lastDrawn_;
     long long scriptFrames_ = 0;
@@ -408,6 +415,27 @@ void App::actOnKey(SDL_Keycode key, Uint16 modifiers) {
     }
 }
 
+void App::rememberWindowed() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+        return;
+    WindowState state;
+    SDL_GetWindowPosition(window_, &state.x, &state.y);
+    SDL_GetWindowSize(window_, &state.width, &state.height);
+    if (state.width > 0 && state.height > 0) windowed_ = state;
+}
+
+WindowState App::windowState() const {
+    WindowState state = windowed_.value_or(WindowState{});
+    if (!windowed_) {
+        SDL_GetWindowPosition(window_, &state.x, &state.y);
+        SDL_GetWindowSize(window_, &state.width, &state.height);
+    }
+    state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return state;
+}
+
 void App::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -445,6 +473,8 @@ void App::handleEvent(const SDL_Event& e) {
         }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) hoverAt(std::nullopt);
+            if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                rememberWindowed();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
                 updateOutputSize();
@@ -704,6 +734,18 @@ bool hasVisibleDisplay() {
     return asked && name == asked;
 }
 
+// Whether a point lies on one of the displays, so a window put back where it was is not lost off-screen
+// after a monitor went away.
+bool onSomeDisplay(int x, int y) {
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect bounds;
+        const SDL_Point point{x, y};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&point, &bounds)) return true;
+    }
+    return false;
+}
+
 // The game's own icon on the window, drawn from the SVG the desktop entry uses.
 void setWindowIcon(SDL_Window* window, const std::filesystem::path& assetDir) {
     const auto svg = readText(assetDir / "icon.svg");
@@ -761,7 +803,16 @@ int runDesktopGame(const AppConfig& config) {
         return 1;
     }
     auto [width, height] = config.window.value_or(std::pair{450, 800});
-    if (!config.window && !scripted) {
+    // The last run's window, unless the command line asks for another size or for full screen.
+    std::optional<WindowState> saved;
+    if (config.windowStateFile && !config.window && !config.fullscreen)
+        saved = readWindowState(*config.windowStateFile);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (saved) {
+        width = std::max(saved->width, minimumWindowWidth);
+        height = std::max(saved->height, minimumWindowHeight);
+        if (onSomeDisplay(saved->x + width / 2, saved->y + height / 2)) x = saved->x, y = saved->y;
+    } else if (!config.window && !scripted) {
         // Nine tenths of the display's height, in the game's portrait shape.
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
@@ -770,10 +821,9 @@ int runDesktopGame(const AppConfig& config) {
         }
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (scripted) flags |= SDL_WINDOW_HIDDEN;
-    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window =
-        SDL_CreateWindow("Pictolock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    flags |= SDL_WINDOW_HIDDEN;  // shown once its icon and size limits are set
+    if (config.fullscreen || (saved && saved->fullscreen)) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow("Pictolock", x, y, width, height, flags);
     if (!window) {
         std::cerr << "pictolock: no display to open a window on (" << SDL_GetError() << ")\n";
         SDL_Quit();
@@ -782,6 +832,7 @@ int runDesktopGame(const AppConfig& config) {
     // Small enough for a corner of the screen, large enough that every button stays a fair target.
     SDL_SetWindowMinimumSize(window, minimumWindowWidth, minimumWindowHeight);
     setWindowIcon(window, config.assetDir);
+    if (!scripted) SDL_ShowWindow(window);
     SDL_Renderer* renderer = scripted ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
@@ -794,6 +845,9 @@ int runDesktopGame(const AppConfig& config) {
     {
         App app(config, *parse.layout, window, renderer, scripted);
         status = scripted ? app.runScript(commands, config.script->string()) : app.play();
+        if (config.windowStateFile && !writeWindowState(*config.windowStateFile, app.windowState()))
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot keep the window's place in %s",
+                        config.windowStateFile->c_str());
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
