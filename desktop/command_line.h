@@ -10,7 +10,7 @@
 namespace pictolock::desktop {
 
 struct Options {
-    std::optional<std::filesystem::path> dataDir{}, settingsFile{}, script{};
+    std::optional<std::filesystem::path> dataDir{}, settingsFile{}, script{}, shotsDir{};
     std::string ads = "house";
     bool noAnalytics = false, fullscreen = false;
     std::optional<std::pair<int, int>> window{};  // width, height

@@ -22,6 +22,7 @@ struct AppConfig {
     std::filesystem::path assetDir;
     FontFiles fonts;
     std::optional<std::filesystem::path> script;  // scripted play on a virtual clock
+    std::filesystem::path shotsDir = ".";         // where a script's shots go, and nowhere else
     // Where the window's size, place and full-screen state are kept between runs; none for scripted play.
     std::optional<std::filesystem::path> windowStateFile;
 };

@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
         .assetDir = findAssetDir(),
         .fonts = {.regular = findFont("DejaVuSans.ttf"), .bold = findFont("DejaVuSans-Bold.ttf")},
         .script = options.script,
+        .shotsDir = options.shotsDir.value_or("."),
         .windowStateFile = options.script ? std::nullopt : std::optional(windowStateFile(settingsFile)),
     };
     if (config.assetDir.empty()) {

@@ -492,6 +492,13 @@ void Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
 }
 
 bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const std::string& pngFile) {
+    SDL_RWops* png = SDL_RWFromFile(pngFile.c_str(), "wb");
+    return png && saveShot(stage, layer, png);
+}
+
+bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, SDL_RWops* png) {
+    // Whatever happens below, the stream is closed once.
+    std::unique_ptr<SDL_RWops, decltype(&SDL_RWclose)> out(png, &SDL_RWclose);
     const Raster::Texture target(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                                    SDL_TEXTUREACCESS_TARGET, designWidth, designHeight));
     if (!target) return false;
@@ -513,7 +520,7 @@ bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const st
         SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), designWidth, designHeight, 32, pitch,
                                            SDL_PIXELFORMAT_ARGB8888),
         &SDL_FreeSurface);
-    return shot && IMG_SavePNG(shot.get(), pngFile.c_str()) == 0;
+    return shot && IMG_SavePNG_RW(shot.get(), out.get(), 0) == 0 && SDL_RWclose(out.release()) == 0;
 }
 
 void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double scale, int offsetX,

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/words.h"
+#include "desktop/plain_file.h"
 
 namespace pictolock::desktop {
 
@@ -34,6 +35,9 @@ std::string checkArguments(const ScriptCommand& c) {
     if (c.verb == "wait") return n == 1 && isCount(c.args[0]) ? "" : "wait takes a number of milliseconds";
     if (c.verb == "frames") return n == 1 && isCount(c.args[0]) ? "" : "frames takes a number of frames";
     if (c.verb == "shot") {
+        // Shots land in one folder: a name with a slash could write anywhere the player can.
+        if (n == 1 && c.args[0].find('/') != std::string::npos)
+            return "shot takes a FILE.png with no folder in it";
         return n == 1 && c.args[0].size() > 4 && c.args[0].ends_with(".png") ? "" : "shot takes a FILE.png";
     }
     if (c.verb == "quit") return n == 0 ? "" : "quit takes nothing";
@@ -53,10 +57,9 @@ std::string checkArguments(const ScriptCommand& c) {
         if (what == "countdown") return n == 2 && isCount(c.args[1]) ? "" : "expect countdown takes seconds";
         return "expect takes screen, text, shown, hidden, opening, shaking, still, focus, hover, notice or "
                "countdown, "
-               "not \"" +
-               what + "\"";
+               "not \"" + printable(what) + "\"";
     }
-    return "unknown command \"" + c.verb + "\"";
+    return "unknown command \"" + printable(c.verb) + "\"";
 }
 
 }  // namespace

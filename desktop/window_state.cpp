@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include <toml++/toml.h>
 
+#include "desktop/plain_file.h"
 #include "desktop/save_store.h"
 
 namespace pictolock::desktop {
@@ -21,7 +21,7 @@ namespace {
 constexpr long long maxCoordinate = 1 << 20;
 constexpr long long minSize = 1;
 constexpr long long maxSize = 1 << 15;
-constexpr std::streamsize maxFileBytes = 4096;
+constexpr std::size_t maxFileBytes = 4096;
 
 std::optional<int> whole(const toml::table& table, std::string_view key, long long low, long long high) {
     const std::optional<long long> value = table[key].value_exact<long long>();
@@ -46,12 +46,10 @@ std::filesystem::path windowStateFile(const std::filesystem::path& settingsFile)
 }
 
 std::optional<WindowState> readWindowState(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(static_cast<size_t>(maxFileBytes) + 1, '\0');
-    in.read(text.data(), maxFileBytes + 1);
-    if (in.gcount() > maxFileBytes) return std::nullopt;
-    text.resize(static_cast<size_t>(in.gcount()));
+    // A regular file of a few bytes, never a FIFO or a device the game would wait on.
+    const FileRead read = readPlainFile(file, maxFileBytes);
+    if (read.status != FileStatus::ok) return std::nullopt;
+    const std::string& text = read.bytes;
     toml::table table;
     try {
         table = toml::parse(text);
@@ -74,7 +72,7 @@ bool writeWindowState(const std::filesystem::path& file, const WindowState& stat
          << "\nheight = " << state.height << "\nfullscreen = " << (state.fullscreen ? "true" : "false")
          << "\n";
     const std::filesystem::path folder = file.parent_path();
-    if (!makePrivateFolders(folder)) return false;
+    if (!makePrivateFolders(folder).empty()) return false;
     std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
