@@ -57,7 +57,8 @@ std::string checkArguments(const ScriptCommand& c) {
         if (what == "countdown") return n == 2 && isCount(c.args[1]) ? "" : "expect countdown takes seconds";
         return "expect takes screen, text, shown, hidden, opening, shaking, still, focus, hover, notice or "
                "countdown, "
-               "not \"" + printable(what) + "\"";
+               "not \"" +
+               printable(what) + "\"";
     }
     return "unknown command \"" + printable(c.verb) + "\"";
 }
