@@ -122,6 +122,10 @@ public:
     }
 
     ~App() override {
+        if (handCursor_) {
+            SDL_SetCursor(SDL_GetDefaultCursor());
+            SDL_FreeCursor(handCursor_);
+        }
         // Workers write into the asset store and the queue; let them finish before anything goes.
         queue_.setWakeUp(nullptr);
         queue_.waitForJobs();
@@ -253,7 +257,10 @@ void App::afterScreenChange() {
     shownScreen_ = stage_.screen();
     cues_.stopShake();
     focusedButton_.clear();
-    hoveredButton_.clear();
+    if (!hoveredButton_.empty()) {
+        hoveredButton_.clear();
+        SDL_SetCursor(SDL_GetDefaultCursor());
+    }
     if (shownScreen_ == "TheEnd")
         cues_.endReached(clock_->now());
     else
