@@ -176,6 +176,7 @@ private:
     // Scripted play.
     void scriptFrame();
     std::optional<SDL_Point> centreOf(const std::string& path) const;
+    bool shotDuringOpening() const;
     SDL_Point windowPoint(SDL_Point design) const;
     std::string runCommand(const ScriptCommand& c);
 
@@ -216,6 +217,8 @@ private:
     int ticksWanted_ = 2;
     std::string lastDrawn_;
     long long scriptFrames_ = 0;
+    const std::vector<ScriptCommand>* script_ = nullptr;  // the script being played, if any
+    size_t nextCommand_ = 0;
 };
 
 FrontEndLayer App::layer() const {
@@ -236,8 +239,22 @@ FrontEndLayer App::layer() const {
 void App::codeAccepted(int levelNumber) {
     // The last level's way to the end screen has its own cue and its own confetti.
     if (levelNumber >= static_cast<int>(catalogue_.rows().size())) return;
-    renderer_.keepSnapshot(stage_, layer());
+    if (!script_ || shotDuringOpening()) renderer_.keepSnapshot(stage_, layer());
     cues_.opened(levelNumber, clock_->now());
+}
+
+bool App::shotDuringOpening() const {
+    // A script sees frames only in its shots: the solved level is drawn for the opening only when one of
+    // them falls inside it, which keeps long scripted games quick.
+    double ahead = 0;  // milliseconds of the script's time from now
+    for (size_t i = nextCommand_; i < script_->size() && ahead < AnswerCues::openingLength.count(); ++i) {
+        const ScriptCommand& c = (*script_)[i];
+        if (c.verb == "shot") return true;
+        if (c.verb == "quit") return false;
+        if (c.verb == "wait") ahead += std::stod(c.args[0]);
+        if (c.verb == "frames") ahead += std::stod(c.args[0]) * 1000.0 / ticksPerSecond;
+    }
+    return false;
 }
 
 void App::codeRefused(int levelNumber) {
@@ -725,8 +742,11 @@ std::string App::runCommand(const ScriptCommand& c) {
 int App::runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName) {
     game_->launch();
     loader_.start();
-    for (const ScriptCommand& c : commands) {
+    script_ = &commands;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const ScriptCommand& c = commands[i];
         if (exit_.requested) break;
+        nextCommand_ = i + 1;
         if (const std::string fault = runCommand(c); !fault.empty()) {
             std::cerr << printable(scriptName) << ":" << c.line << ": " << fault << '\n';
             return 1;
