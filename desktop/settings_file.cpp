@@ -54,7 +54,8 @@ std::optional<std::string> take(const Key& key, const toml::node& value, Desktop
     }
     const std::optional<std::string> text = value.value_exact<std::string>();
     if (!text) return quoted + " must be a string in quotes";
-    if (key.kind == Kind::webAddress) {
+    // An empty address leaves the button without a page, as shipped.
+    if (key.kind == Kind::webAddress && !text->empty()) {
         if (const std::string problem = SystemBrowser::webAddressProblem(*text); !problem.empty())
             return quoted + " must be " + problem;
     }
