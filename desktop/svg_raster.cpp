@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 namespace pictolock::desktop {
 
@@ -48,14 +50,19 @@ void unpremultiply(unsigned char* data, int width, int height, int stride) {
 
 }  // namespace
 
-std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height) {
+namespace {
+
+using CairoSurface = std::unique_ptr<cairo_surface_t, FreeSurface>;
+
+// The picture drawn by librsvg into a cairo surface of exactly `width` x `height` pixels, premultiplied.
+CairoSurface drawSvg(std::string_view svg, int width, int height) {
     if (width <= 0 || height <= 0) {
         SDL_SetError("an SVG needs a size of at least one pixel, not %d x %d", width, height);
-        return std::nullopt;
+        return nullptr;
     }
     if (svg.empty()) {
         SDL_SetError("the SVG is empty");
-        return std::nullopt;
+        return nullptr;
     }
     GError* error = nullptr;
     const std::unique_ptr<RsvgHandle, FreeHandle> handle(
@@ -63,13 +70,12 @@ std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg,
     if (!handle) {
         SDL_SetError("not an SVG librsvg can read: %s", error ? error->message : "unknown fault");
         g_clear_error(&error);
-        return std::nullopt;
+        return nullptr;
     }
-    const std::unique_ptr<cairo_surface_t, FreeSurface> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         SDL_SetError("cairo cannot make a %d x %d surface", width, height);
-        return std::nullopt;
+        return nullptr;
     }
     {
         const std::unique_ptr<cairo_t, FreeContext> cr(cairo_create(surface.get()));
@@ -85,11 +91,19 @@ std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg,
         if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) {
             SDL_SetError("librsvg cannot draw the SVG: %s", error ? error->message : "unknown fault");
             g_clear_error(&error);
-            return std::nullopt;
+            return nullptr;
         }
     }
     cairo_surface_flush(surface.get());
 
+    return surface;
+}
+
+}  // namespace
+
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height) {
+    const CairoSurface surface = drawSvg(svg, width, height);
+    if (!surface) return std::nullopt;
     Raster raster{.texture = {}, .width = width, .height = height, .premultiplied = true};
     raster.texture.reset(
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height));
@@ -104,6 +118,20 @@ std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg,
     SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
     if (SDL_UpdateTexture(raster.texture.get(), nullptr, pixels, stride) != 0) return std::nullopt;
     return raster;
+}
+
+SDL_Surface* svgToSurface(std::string_view svg, int size) {
+    const CairoSurface surface = drawSvg(svg, size, size);
+    if (!surface) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    unsigned char* pixels = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    unpremultiply(pixels, size, size, stride);
+    for (int y = 0; y < size; ++y)
+        std::memcpy(static_cast<unsigned char*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch,
+                    pixels + static_cast<std::ptrdiff_t>(y) * stride, static_cast<size_t>(size) * 4);
+    return out;
 }
 
 void setOpacity(const Raster& raster, double opacity) {

@@ -29,6 +29,10 @@ struct Raster {
 // librsvg can draw or the texture cannot be made; SDL_GetError() then says why.
 std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height);
 
+// The picture as a square surface of `size` pixels with straight alpha (a window icon); nullptr when it
+// cannot be drawn. The caller frees it with SDL_FreeSurface.
+SDL_Surface* svgToSurface(std::string_view svg, int size);
+
 // Sets how opaque a raster is drawn, 0 to 1, the right way for its kind of alpha.
 void setOpacity(const Raster& raster, double opacity);
 
