@@ -5,6 +5,8 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -102,6 +104,46 @@ void textCommand(std::string& out, std::string_view path, std::string_view text,
     out += '\n';
 }
 
+// "R", x, y, width, height, colour, opacity: a plain rectangle in the design space.
+void rectCommand(std::string& out, double x, double y, double width, double height, std::string_view colour,
+                 double opacity) {
+    out += 'R';
+    for (double v : {x, y, width, height}) field(out, v);
+    field(out, colour);
+    field(out, opacity);
+    out += '\n';
+}
+
+// A lock's part of the level on screen: a wheel's display or step buttons, or the submit button.
+bool isLockPart(const Control& control, const LevelSpec& level) {
+    const Control* picture = control.parent();
+    if (!picture || picture->parent() || picture->name() != level.pictureKey) return false;
+    const std::string& name = control.name();
+    return name.starts_with("codeDecimal") || name.starts_with("buttonNumber") || name == "buttonSend";
+}
+
+// Paper pieces in the palette's colours drifting down over the end screen; `t` runs 0..1 over their fall.
+void confettiCommands(std::string& out, double t) {
+    constexpr std::string_view colours[] = {"#FFD166", "#EF8354", "#6BBF8A", "#4A90C2", "#7B5EA7"};
+    constexpr int pieces = 70;
+    std::uint32_t seed = 0x5EED;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    const double fade = t > 0.8 ? (1.0 - t) / 0.2 : 1.0;  // the last fifth fades away
+    for (int i = 0; i < pieces; ++i) {
+        const double x = next() * designWidth, delay = next() * 0.35, speed = 0.8 + next() * 0.6;
+        const double sway = 10.0 + next() * 24.0, phase = next() * 6.28;
+        const double fall = std::max(0.0, t - delay) * speed;
+        const double y = -30.0 + fall * (designHeight + 60.0);
+        if (t < delay || y > designHeight) continue;
+        const double dx = sway * std::sin(phase + fall * 9.0);
+        const double tilt = std::abs(std::cos(phase + fall * 12.0));  // the paper turns as it falls
+        rectCommand(out, x + dx, y, 14, 4 + 10 * tilt, colours[i % 5], fade);
+    }
+}
+
 std::string replaced(std::string text, std::string_view from, std::string_view to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -163,7 +205,8 @@ WebApp::WebApp(const WebConfig& config, Layout layout)
                                                     .browser = browser_,
                                                     .appExit = exit_,
                                                     .ads = *ads_,
-                                                    .analytics = *analytics_},
+                                                    .analytics = *analytics_,
+                                                    .feedback = *this},
                                    config.settings);
     // Work posted by the ad providers runs on a later turn of the browser's event loop.
     queue_.setWakeUp([this] {
@@ -211,7 +254,7 @@ std::string WebApp::assetFiles() const {
     for (const Layout::Section& section : layout_.sections()) {
         if (section.name == "front-end") {
             for (const LayoutEntry& e : section.entries)
-                if (e.path.starts_with("houseAd")) add(e.art, e.frames);  // the keyboard's focus is not ours
+                if (e.path != "wheelFocus") add(e.art, e.frames);  // the keyboard's focus is not ours
             continue;
         }
         for (const LayoutEntry& e : section.entries) {
@@ -258,7 +301,7 @@ std::string WebApp::targetAt(page::Point p) const {
 }
 
 void WebApp::pressAt(int id, std::optional<page::Point> point) {
-    if (exited_) return;
+    if (exited_ || holdsInput()) return;  // no taps while the solved level's lock opens
     presses_[id] = point ? targetAt(*point) : std::string();
 }
 
@@ -268,7 +311,7 @@ void WebApp::releaseAt(int id, std::optional<page::Point> point) {
     if (press == presses_.end() || exited_) return;
     const std::string target = press->second;
     presses_.erase(press);
-    if (target.empty() || !point || targetAt(*point) != target) return;
+    if (target.empty() || !point || holdsInput() || targetAt(*point) != target) return;
     if (target == "houseAd/close")
         houseAds_->close();
     else
@@ -298,7 +341,7 @@ void WebApp::afterEvent() {
 }
 
 bool WebApp::wantsTicks() const {
-    if (ticksWanted_ > 0) return true;
+    if (ticksWanted_ > 0 || cues_.moving(clock_.now())) return true;
     for (const desktop::DrawItem& item : desktop::drawList(stage_, layout_, catalogue_)) {
         if (item.control->playing()) return true;
     }
@@ -344,7 +387,80 @@ void WebApp::tick() {
     if (stage_.screen() != before) ticksWanted_ = std::max(ticksWanted_, 2);  // the new screen's refresh
 }
 
+void WebApp::codeAccepted(int levelNumber) {
+    // The last level's way to the end screen has its own cue and its own confetti.
+    if (levelNumber >= static_cast<int>(catalogue_.rows().size())) return;
+    solvedLevel_ = frameCommands();
+    cues_.opened(levelNumber, clock_.now());
+}
+
+void WebApp::codeRefused(int levelNumber) {
+    const LevelSpec* level = catalogue_.levelByNumber(levelNumber);
+    if (!level) return;
+    std::vector<std::pair<std::string, std::string>> wrong;
+    for (int w = 1; w <= level->wheelCount; ++w) {
+        const std::string path = std::string(level->pictureKey) + "/codeDecimal" +
+                                 (level->wheelCount == 1 ? "" : std::to_string(w)) + "/codeDecimalText";
+        if (const Control* text = stage_.find(path)) wrong.emplace_back(path, text->text());
+    }
+    cues_.refused(std::move(wrong), clock_.now());
+}
+
+// A new screen ends a shake under way; the end screen's confetti starts with it.
+void WebApp::noteScreen() {
+    if (stage_.screen() == shownScreen_) return;
+    shownScreen_ = stage_.screen();
+    cues_.stopShake();
+    if (shownScreen_ == "TheEnd")
+        cues_.endReached(clock_.now());
+    else
+        cues_.stopConfetti();
+}
+
+// The solved level as it was when its code was right, its wheels lighting up and its padlock's shackle
+// springing up.
+std::string WebApp::openingCommands(double t) const {
+    std::string out = solvedLevel_;
+    const double lit = std::min(1.0, t * 3.0);  // the light comes on in the first third
+    const Effect litUp{.opacity = lit};
+    if (const LevelSpec* level = catalogue_.levelByNumber(cues_.openedLevel())) {
+        const std::string screen(level->label);
+        if (const LayoutEntry* glow = layout_.frontEnd("lockOpenWheel")) {
+            for (int w = 1; w <= level->wheelCount; ++w) {
+                const std::string suffix = level->wheelCount == 1 ? "" : std::to_string(w);
+                if (const auto place = layout_.place(
+                        catalogue_, screen, std::string(level->pictureKey) + "/codeDecimal" + suffix))
+                    artCommand(out, "lockOpenWheel", glow->art, place->entry->box, 1.0, litUp, false);
+            }
+        }
+    }
+    // The shackle rises fast and settles: an ease out over the first half.
+    const double rise = 1.0 - std::pow(1.0 - std::min(1.0, t * 2.0), 3.0);
+    if (const LayoutEntry* shackle = layout_.frontEnd("lockOpenShackle")) {
+        Box box = shackle->box;
+        box.y -= static_cast<int>(std::lround(rise * 24.0));
+        artCommand(out, "lockOpenShackle", shackle->art, box, 1.0, litUp, false);
+    }
+    if (const LayoutEntry* body = layout_.frontEnd("lockOpenBody"))
+        artCommand(out, "lockOpenBody", body->art, body->box, 1.0, litUp, false);
+    return out;
+}
+
 std::string WebApp::frameCommands() const {
+    const Millis now = clock_.now();
+    if (const auto opening = cues_.opening(now); opening && !solvedLevel_.empty())
+        return openingCommands(*opening);
+    const LevelSpec* level = catalogue_.levelByLabel(stage_.screen());
+    const double lockShift = cues_.shakeOffset(now);
+    const auto* heldTexts = cues_.heldSymbols(now);
+    const auto textOf = [heldTexts](const Control& control) -> const std::string& {
+        if (heldTexts) {
+            const std::string path = control.path();
+            for (const auto& [held, text] : *heldTexts)
+                if (held == path) return text;
+        }
+        return control.text();
+    };
     std::string out = "S";
     field(out, stage_.screen());
     out += '\n';
@@ -377,21 +493,26 @@ std::string WebApp::frameCommands() const {
                 break;
             }
         }
-        const Effect effect = inherited.around(ownEffect(entry, control));
+        Effect own = ownEffect(entry, control);
+        if (level && lockShift != 0.0 && isLockPart(control, *level)) own.shiftX += lockShift;
+        const Effect effect = inherited.around(own);
         effects[&control] = effect;
         if (effect.hidden || effect.opacity <= 0.0) continue;
         const std::string path = control.path();
         if (!item.place.art.empty())
             artCommand(out, path, item.place.artForFrame(control.currentFrame(), control.frameCount()),
                        entry.box, control.scaleX(), effect, entry.frames > 0);
-        if (entry.text) textCommand(out, path, control.text(), entry.box, *entry.text, effect);
+        if (entry.text) textCommand(out, path, textOf(control), entry.box, *entry.text, effect);
     }
     piecesBelow(1 << 30);
+    if (const auto confetti = cues_.confetti(now); confetti && stage_.screen() == "TheEnd")
+        confettiCommands(out, *confetti);
     return out;
 }
 
 void WebApp::drawIfChanged(bool force) {
     if (exited_) return;
+    noteScreen();
     std::string commands = frameCommands();
     if (!force && commands == lastDrawn_) return;
     page::drawFrame(commands);

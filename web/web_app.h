@@ -10,6 +10,8 @@
 #include "app/game.h"
 #include "app/layout.h"
 #include "app/settings.h"
+#include "frontend/answer_cues.h"
+#include "platform/feedback.h"
 #include "web/page.h"
 #include "web/web_platform.h"
 
@@ -21,12 +23,12 @@ struct WebConfig {
     bool houseAds = true;  // false: the provider that answers every request with a failure
 };
 
-class WebApp {
+class WebApp final : private Feedback {
 public:
     WebApp(const WebConfig& config, Layout layout);
     WebApp(const WebApp&) = delete;
     WebApp& operator=(const WebApp&) = delete;
-    ~WebApp();
+    ~WebApp() override;
 
     // Shows the loading screen, listens to the canvas and asks the page for the assets.
     void start();
@@ -46,6 +48,13 @@ public:
     void setHidden(bool hidden);
 
 private:
+    // The answer to a code, drawn around the core's cue: the solved level's lock opening, a wrong code's
+    // shake.
+    void codeAccepted(int levelNumber) override;
+    void codeRefused(int levelNumber) override;
+    void noteScreen();
+    bool holdsInput() const { return cues_.holdsInput(clock_.now()); }
+
     std::string targetAt(page::Point p) const;
     void afterEvent();
     bool wantsTicks() const;
@@ -54,6 +63,7 @@ private:
     void frame(double time);
     void tick();
     std::string frameCommands() const;
+    std::string openingCommands(double t) const;
     void drawIfChanged(bool force);
     void exit();
 
@@ -81,6 +91,9 @@ private:
     bool hidden_ = false;
     bool exited_ = false;
     std::string lastDrawn_;
+    desktop::AnswerCues cues_;
+    std::string solvedLevel_;  // the frame of the level whose lock is opening
+    std::string shownScreen_;
 };
 
 }  // namespace pictolock::web

@@ -467,8 +467,16 @@
     context.fillText(text, Math.round(x), Math.round(middle + capHeight(context.font) / 2));
   }
 
+  function drawRect(x, y, width, height, colour, opacity) {
+    if (opacity <= 0) return;
+    context.globalAlpha = Math.min(opacity, 1);
+    context.fillStyle = colour;
+    context.fillRect(view.x + x * view.scale, view.y + y * view.scale, width * view.scale, height * view.scale);
+  }
+
   // One frame from the game's commands, one a line, fields split by tabs:
   //   S screen
+  //   R x y w h colour opacity
   //   A path file x y w h widthShare opacity scale shiftX shiftY animationFrame
   //   T path text x y w h size bold colour align opacity scale shiftX shiftY
   function render(commands) {
@@ -494,6 +502,10 @@
       const f = line.split("\t");
       if (f[0] === "S") {
         screen = f[1];
+        continue;
+      }
+      if (f[0] === "R") {
+        drawRect(+f[1], +f[2], +f[3], +f[4], f[5], +f[6]);
         continue;
       }
       if (f[0] !== "A" && f[0] !== "T") continue;
