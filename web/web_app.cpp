@@ -185,7 +185,10 @@ int onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* data) 
 }  // namespace
 
 WebApp::WebApp(const WebConfig& config, Layout layout)
-    : layout_(std::move(layout)), timers_(clock_, [this] { afterEvent(); }), exit_([this] { exit(); }) {
+    : layout_(std::move(layout)),
+      fullEditionUrl_(config.settings.fullEditionUrl),
+      timers_(clock_, [this] { afterEvent(); }),
+      exit_([this] { exit(); }) {
     if (config.houseAds) {
         auto house = std::make_unique<HouseAds>(queue_, timers_);
         houseAds_ = house.get();
@@ -293,9 +296,13 @@ void WebApp::loadComplete() {
 
 std::string WebApp::targetAt(page::Point p) const {
     if (houseAds_ && houseAds_->onScreen()) {
-        // The advertisement covers the game and takes every tap; only its close button does anything.
-        const LayoutEntry* close = layout_.frontEnd("houseAd/close");
-        return close && close->box.contains(p.x, p.y) ? "houseAd/close" : "";
+        // The advertisement covers the game and takes every tap; its close button (once its countdown is
+        // over) and its one action do something.
+        for (const char* name : {"houseAd/close", "houseAd/getFullEdition"}) {
+            const LayoutEntry* e = layout_.frontEnd(name);
+            if (e && e->box.contains(p.x, p.y)) return name;
+        }
+        return "";
     }
     return desktop::buttonAt(desktop::drawList(stage_, layout_, catalogue_), p.x, p.y);
 }
@@ -314,6 +321,8 @@ void WebApp::releaseAt(int id, std::optional<page::Point> point) {
     if (target.empty() || !point || holdsInput() || targetAt(*point) != target) return;
     if (target == "houseAd/close")
         houseAds_->close();
+    else if (target == "houseAd/getFullEdition")
+        browser_.openUrl(fullEditionUrl_);
     else
         stage_.tap(target);
     if (exited_) return;
@@ -467,17 +476,26 @@ std::string WebApp::frameCommands() const {
     if (const auto background = layout_.background(catalogue_, stage_.screen()))
         artCommand(out, "@background", background->art, background->entry->box, 1.0, {}, false);
 
-    // The house advertisement goes among the top-level controls by its z.
+    // The house advertisement goes among the top-level controls by its z; its close button waits for its
+    // countdown, as the hint does.
     std::vector<const LayoutEntry*> pieces;
+    std::string countdown;
     if (houseAds_ && houseAds_->onScreen()) {
-        for (const char* name : {"houseAd", "houseAd/close"})
+        const int seconds = houseAds_->secondsBeforeClose();
+        if (seconds > 0) countdown = std::to_string(seconds);
+        for (const char* name :
+             {"houseAd", "houseAd/getFullEdition", seconds > 0 ? "houseAd/countdown" : "houseAd/close"})
             if (const LayoutEntry* e = layout_.frontEnd(name)) pieces.push_back(e);
+        std::stable_sort(pieces.begin(), pieces.end(),
+                         [](const LayoutEntry* a, const LayoutEntry* b) { return a->z < b->z; });
     }
     size_t nextPiece = 0;
     const auto piecesBelow = [&](int z) {
-        for (; nextPiece < pieces.size() && pieces[nextPiece]->z < z; ++nextPiece)
-            artCommand(out, pieces[nextPiece]->path, pieces[nextPiece]->art, pieces[nextPiece]->box, 1.0, {},
-                       false);
+        for (; nextPiece < pieces.size() && pieces[nextPiece]->z < z; ++nextPiece) {
+            const LayoutEntry& piece = *pieces[nextPiece];
+            if (!piece.art.empty()) artCommand(out, piece.path, piece.art, piece.box, 1.0, {}, false);
+            if (piece.text) textCommand(out, piece.path, countdown, piece.box, *piece.text, {});
+        }
     };
 
     // Each control's effect holds those of its animated ancestors; parents come before their children.

@@ -68,6 +68,7 @@ private:
     void exit();
 
     Layout layout_;
+    std::string fullEditionUrl_;  // the house advertisement's one action
     LevelCatalogue catalogue_;
     desktop::SteadyLoopClock clock_;
     LoopQueue queue_;

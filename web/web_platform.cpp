@@ -133,7 +133,8 @@ void LoopAdService::postPresented() {
 }
 
 void HouseAds::requestInterstitial(std::string_view, bool showWhenLoaded) {
-    if (busy_ || !page::artReady(artAsset)) {
+    if (busy_) return;  // the interstitial under way answers this request too
+    if (!page::artReady(artAsset)) {
         postFailure();
         return;
     }
@@ -144,12 +145,19 @@ void HouseAds::requestInterstitial(std::string_view, bool showWhenLoaded) {
             return;
         }
         onScreen_ = true;
+        secondsLeft_ = countdownSeconds;
+        const int shown = ++shown_;
+        for (int k = 1; k <= countdownSeconds; ++k) {
+            timers_.fireOnceAfter(Millis{1000 * k}, [this, shown, k] {
+                if (shown == shown_ && onScreen_) secondsLeft_ = countdownSeconds - k;
+            });
+        }
         postPresented();
     });
 }
 
 void HouseAds::close() {
-    if (!onScreen_) return;
+    if (!onScreen_ || secondsLeft_ > 0) return;
     onScreen_ = false;
     busy_ = false;
 }

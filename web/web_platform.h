@@ -123,24 +123,30 @@ public:
 };
 
 // Our full-edition promotion as the interstitial, from the art the page has loaded: a short moment after the
-// request it goes on screen until the player closes it. One at a time: a request while one is on its way or
-// on screen fails.
+// request it goes on screen, counts down to its close button and stays until the player closes it. One at a
+// time: the one under way answers a request made meanwhile too.
 class HouseAds final : public LoopAdService {
 public:
     static constexpr Millis presentDelay{300};
     static constexpr std::string_view artAsset = "ui/house-ad.svg";
+    static constexpr int countdownSeconds = 2;  // the hint's 2000 ms from the ad being shown
 
     HouseAds(LoopQueue& queue, TimerService& timers) : LoopAdService(queue), timers_(timers) {}
     void startAds(std::string_view) override {}
     void requestInterstitial(std::string_view adUnitId, bool showWhenLoaded) override;
 
     bool onScreen() const { return onScreen_; }
-    void close();  // the player tapped its close button; the game is not told
+    // Whole seconds until the close button shows; 0 once the ad can be closed.
+    int secondsBeforeClose() const { return secondsLeft_; }
+    // The player tapped its close button; before the countdown ends nothing happens. The game is not told.
+    void close();
 
 private:
     TimerService& timers_;
     bool busy_ = false;
     bool onScreen_ = false;
+    int secondsLeft_ = 0;
+    int shown_ = 0;  // ads shown so far, so a countdown belongs to its own ad
 };
 
 // Reports to the console and the page's own bounded log; nothing leaves the device.
