@@ -21,6 +21,7 @@ namespace {
 // loop ticks at that pace whatever the display's refresh rate.
 constexpr double tickMillis = 1000.0 / 60.0;
 constexpr int mouseId = -1;
+constexpr Millis noticeLength{3000};
 
 // How animated controls move and fade what they and their children draw: a point p of the design space
 // lands at scale * p + shift and is drawn at `opacity`.
@@ -211,6 +212,7 @@ WebApp::WebApp(const WebConfig& config, Layout layout)
                                                     .analytics = *analytics_,
                                                     .feedback = *this},
                                    config.settings);
+    browser_.onNothingToOpen([this] { showNotice("Not available"); });
     // Work posted by the ad providers runs on a later turn of the browser's event loop.
     queue_.setWakeUp([this] {
         if (postedRunPending_) return;
@@ -399,7 +401,7 @@ void WebApp::tick() {
 void WebApp::codeAccepted(int levelNumber) {
     // The last level's way to the end screen has its own cue and its own confetti.
     if (levelNumber >= static_cast<int>(catalogue_.rows().size())) return;
-    solvedLevel_ = frameCommands();
+    solvedLevel_ = frameWithoutNotice(clock_.now());
     cues_.opened(levelNumber, clock_.now());
 }
 
@@ -413,6 +415,13 @@ void WebApp::codeRefused(int levelNumber) {
         if (const Control* text = stage_.find(path)) wrong.emplace_back(path, text->text());
     }
     cues_.refused(std::move(wrong), clock_.now());
+}
+
+// The notice goes by itself: its timer wakes the loop, which draws the frame without it.
+void WebApp::showNotice(std::string text) {
+    notice_ = std::move(text);
+    noticeUntil_ = clock_.now() + noticeLength;
+    timers_.fireOnceAfter(noticeLength, [] {});
 }
 
 // A new screen ends a shake under way; the end screen's confetti starts with it.
@@ -457,6 +466,15 @@ std::string WebApp::openingCommands(double t) const {
 
 std::string WebApp::frameCommands() const {
     const Millis now = clock_.now();
+    std::string out = frameWithoutNotice(now);
+    if (const LayoutEntry* notice = layout_.frontEnd("notice"); notice && now < noticeUntil_) {
+        if (!notice->art.empty()) artCommand(out, "notice", notice->art, notice->box, 1.0, {}, false);
+        if (notice->text) textCommand(out, "notice", notice_, notice->box, *notice->text, {});
+    }
+    return out;
+}
+
+std::string WebApp::frameWithoutNotice(Millis now) const {
     if (const auto opening = cues_.opening(now); opening && !solvedLevel_.empty())
         return openingCommands(*opening);
     const LevelSpec* level = catalogue_.levelByLabel(stage_.screen());

@@ -53,6 +53,7 @@ private:
     void codeAccepted(int levelNumber) override;
     void codeRefused(int levelNumber) override;
     void noteScreen();
+    void showNotice(std::string text);
     bool holdsInput() const { return cues_.holdsInput(clock_.now()); }
 
     std::string targetAt(page::Point p) const;
@@ -63,6 +64,7 @@ private:
     void frame(double time);
     void tick();
     std::string frameCommands() const;
+    std::string frameWithoutNotice(Millis now) const;
     std::string openingCommands(double t) const;
     void drawIfChanged(bool force);
     void exit();
@@ -95,6 +97,8 @@ private:
     desktop::AnswerCues cues_;
     std::string solvedLevel_;  // the frame of the level whose lock is opening
     std::string shownScreen_;
+    std::string notice_;  // a short word for the player, over everything, until `noticeUntil_`
+    Millis noticeUntil_{0};
 };
 
 }  // namespace pictolock::web

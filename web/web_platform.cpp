@@ -117,6 +117,7 @@ bool NewTabBrowser::isWebAddress(std::string_view url) {
 }
 
 void NewTabBrowser::openUrl(std::string_view url) {
+    if (url.empty() && nothingToOpen_) nothingToOpen_();
     if (isWebAddress(url)) page::openUrl(url);
 }
 

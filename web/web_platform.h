@@ -85,6 +85,11 @@ class NewTabBrowser final : public Browser {
 public:
     static bool isWebAddress(std::string_view url);
     void openUrl(std::string_view url) override;
+    // Called for a button whose address was never set, so the player can be told there is nothing to open.
+    void onNothingToOpen(std::function<void()> hook) { nothingToOpen_ = std::move(hook); }
+
+private:
+    std::function<void()> nothingToOpen_;
 };
 
 class PageExit final : public AppExit {

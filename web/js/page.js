@@ -42,8 +42,10 @@
 
   // --- Settings -----------------------------------------------------------------------------------------
 
+  // http or https, at most 2048 bytes, with no spaces, control characters or invisible characters of any script.
   function isWebAddress(text) {
-    return /^https?:\/\/[^\s\x00-\x1f\x7f]+$/i.test(text);
+    const plain = /^https?:\/\/[^\s\x00-\x1f\x7f-\x9f\u180e\u200b-\u200f\u202a-\u202e\u2060\u2066-\u2069\ufeff]+$/i;
+    return plain.test(text) && new TextEncoder().encode(text).length <= 2048;
   }
 
   // settings.json beside the page: absent means the defaults; anything else must be right as a whole.
@@ -77,7 +79,9 @@
       if (typeof setting !== "string") return { error: `settings.json: "${key}" must be a string in quotes` };
       if (/[\x00-\x1f\x7f]/.test(setting)) return { error: `settings.json: "${key}" must be one line of text` };
       if (kind === "address" && !isWebAddress(setting))
-        return { error: `settings.json: "${key}" must be a web address starting with http:// or https://` };
+        return {
+          error: `settings.json: "${key}" must be a web address starting with http:// or https://, of at most 2048 bytes, without spaces or invisible characters`,
+        };
       lines.push(`${key}\t${setting}`);
     }
     return { lines: lines.join("\n"), analytics };
@@ -497,6 +501,7 @@
     let overlay = "";
     let hint = "";
     let ad = "";
+    let notice = "";
     const boxes = new Map();
     for (const line of commands.split("\n")) {
       const f = line.split("\t");
@@ -519,6 +524,7 @@
       } else {
         drawText(f[2], box, +f[7], f[8] === "1", f[9], f[10], +f[11], +f[12], +f[13], +f[14]);
         if (path === "textHint") hint = f[2];
+        if (path === "notice") notice = f[2];
       }
     }
     context.restore();
@@ -528,6 +534,7 @@
     root.dataset.drawnOverlay = overlay;
     root.dataset.drawnHint = hint;
     root.dataset.drawnAd = ad;
+    root.dataset.drawnNotice = notice;
     root.dataset.frames = String(framesDrawn);
   }
 
