@@ -695,8 +695,9 @@ std::string App::runCommand(const ScriptCommand& c) {
         std::FILE* file = ::fdopen(fd.get(), "wb");
         if (!file) return "cannot write " + printable(c.args[0]);
         fd.release();
-        if (!renderer_.saveShot(stage_, layer(), SDL_RWFromFP(file, SDL_TRUE)))
-            return "cannot save " + printable(c.args[0]);
+        SDL_RWops* png = SDL_RWFromFP(file, SDL_TRUE);
+        if (!png) std::fclose(file);
+        if (!png || !renderer_.saveShot(stage_, layer(), png)) return "cannot save " + printable(c.args[0]);
     } else if (c.verb == "expect") {
         const std::string& what = c.args[0];
         if (what == "screen" && stage_.screen() != c.args[1])

@@ -19,7 +19,8 @@ std::variant<Options, CommandLineExit> parse(std::vector<std::string> arguments)
 }
 
 auto fields(const Options& o) {
-    return std::tie(o.dataDir, o.settingsFile, o.script, o.ads, o.noAnalytics, o.fullscreen, o.window);
+    return std::tie(o.dataDir, o.settingsFile, o.script, o.shotsDir, o.ads, o.noAnalytics, o.fullscreen,
+                    o.window);
 }
 
 TEST(CommandLine, FlagsInEitherFormSetTheirOptions) {
@@ -37,6 +38,7 @@ TEST(CommandLine, FlagsInEitherFormSetTheirOptions) {
         {{"--window", "540x960"}, {.window = std::pair{540, 960}}},
         {{"--window=100x10000"}, {.window = std::pair{100, 10000}}},
         {{"--data-dir=a=b"}, {.dataDir = "a=b"}},
+        {{"--script", "play.txt", "--shots=pictures"}, {.script = "play.txt", .shotsDir = "pictures"}},
     };
     for (const Case& c : cases) {
         const auto parsed = parse(c.arguments);
@@ -51,8 +53,9 @@ TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheBuild) {
     ASSERT_TRUE(std::holds_alternative<CommandLineExit>(help));
     const CommandLineExit& helpExit = std::get<CommandLineExit>(help);
     EXPECT_EQ(helpExit.status, 0);
-    for (const char* flag : {"--help", "--version", "--data-dir DIR", "--settings FILE", "--ads house|none",
-                             "--no-analytics", "--fullscreen", "--window WxH", "--script FILE"}) {
+    for (const char* flag :
+         {"--help", "--version", "--data-dir DIR", "--settings FILE", "--ads house|none", "--no-analytics",
+          "--fullscreen", "--window WxH", "--script FILE", "--shots DIR"}) {
         EXPECT_NE(helpExit.text.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }
 
@@ -84,6 +87,8 @@ TEST(CommandLine, AnythingElseIsOneLineNamingTheProblem) {
         {{"--window", "+540x960"}, "--window takes WxH"},
         {{"--window", "540 x960"}, "--window takes WxH"},
         {{"--window", "99999999999x960"}, "--window takes WxH"},
+        {{"--colour\n\x1b[2J"}, "unknown flag '--colour\\n\\x1b[2J'"},
+        {{"--ads", "pop\rups"}, "--ads takes house or none, not 'pop\\rups'"},
     };
     for (const Case& c : cases) {
         const auto parsed = parse(c.arguments);
