@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Settings& game = std::get<DesktopSettings>(read).game;
     for (const std::string* url : {&game.facebookPageUrl, &game.twitterPageUrl, &game.vkontaktePageUrl,
                                    &game.moreGamesUrl, &game.fullEditionUrl}) {
-        require(SystemBrowser::isWebAddress(*url), "every address taken is one the game opens");
+        // An address left unset opens nothing (the window says it is not available); any other is one the
+        // browser is handed, so it must be a web address.
+        require(url->empty() || SystemBrowser::isWebAddress(*url), "every address taken is one the game opens");
     }
     return 0;
 }
