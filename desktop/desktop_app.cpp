@@ -13,12 +13,13 @@
 #include "desktop/ad_providers.h"
 #include "desktop/analytics_log.h"
 #include "desktop/asset_loader.h"
-#include "frontend/loop_clock.h"
-#include "frontend/loop_queue.h"
 #include "desktop/mixer_sound.h"
+#include "desktop/renderer_choice.h"
 #include "desktop/save_store.h"
 #include "desktop/script.h"
 #include "desktop/system_browser.h"
+#include "frontend/loop_clock.h"
+#include "frontend/loop_queue.h"
 
 namespace pictolock::desktop {
 
@@ -468,9 +469,16 @@ int runDesktopGame(const AppConfig& config) {
             width = height * designWidth / designHeight;
         }
     }
+    // SDL's software renderer draws straight into the window's shared memory, never through OpenGL; the
+    // card's renderer needs an OpenGL window from the start, or SDL would make the window again for it.
+    const bool accelerated =
+        !scripted && chooseRenderer(config.renderer, "/dev/dri", SDL_getenv("LIBGL_ALWAYS_SOFTWARE")) ==
+                         RendererKind::Accelerated;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (scripted) flags |= SDL_WINDOW_HIDDEN;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (accelerated) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* window =
         SDL_CreateWindow("Pictolock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) {
@@ -479,7 +487,7 @@ int runDesktopGame(const AppConfig& config) {
         return 1;
     }
     SDL_SetWindowMinimumSize(window, 180, 320);
-    SDL_Renderer* renderer = scripted ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    SDL_Renderer* renderer = accelerated ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         std::cerr << "pictolock: cannot draw in the window (" << SDL_GetError() << ")\n";

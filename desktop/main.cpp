@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
         .houseAds = options.ads != "none",
         .fullscreen = options.fullscreen,
         .window = options.window,
+        .renderer = options.renderer,
         .dataDir = options.dataDir.value_or(defaultDataDir()),
         .assetDir = findAssetDir(),
         .fonts = {.regular = findFont("DejaVuSans.ttf"), .bold = findFont("DejaVuSans-Bold.ttf")},

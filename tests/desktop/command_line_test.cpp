@@ -19,7 +19,7 @@ std::variant<Options, CommandLineExit> parse(std::vector<std::string> arguments)
 }
 
 auto fields(const Options& o) {
-    return std::tie(o.dataDir, o.settingsFile, o.script, o.ads, o.noAnalytics, o.fullscreen, o.window);
+    return std::tie(o.dataDir, o.settingsFile, o.script, o.ads, o.noAnalytics, o.fullscreen, o.window, o.renderer);
 }
 
 TEST(CommandLine, FlagsInEitherFormSetTheirOptions) {
@@ -36,6 +36,8 @@ TEST(CommandLine, FlagsInEitherFormSetTheirOptions) {
         {{"--ads", "none", "--ads", "house"}, {.ads = "house"}},
         {{"--window", "540x960"}, {.window = std::pair{540, 960}}},
         {{"--window=100x10000"}, {.window = std::pair{100, 10000}}},
+        {{"--renderer", "software"}, {.renderer = "software"}},
+        {{"--renderer=accelerated"}, {.renderer = "accelerated"}},
         {{"--data-dir=a=b"}, {.dataDir = "a=b"}},
     };
     for (const Case& c : cases) {
@@ -52,7 +54,8 @@ TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheBuild) {
     const CommandLineExit& helpExit = std::get<CommandLineExit>(help);
     EXPECT_EQ(helpExit.status, 0);
     for (const char* flag : {"--help", "--version", "--data-dir DIR", "--settings FILE", "--ads house|none",
-                             "--no-analytics", "--fullscreen", "--window WxH", "--script FILE"}) {
+                             "--no-analytics", "--fullscreen", "--window WxH", "--script FILE",
+                             "--renderer software|accelerated"}) {
         EXPECT_NE(helpExit.text.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }
 
@@ -77,6 +80,7 @@ TEST(CommandLine, AnythingElseIsOneLineNamingTheProblem) {
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
         {{"--help=please"}, "--help takes no value"},
         {{"--ads", "popups"}, "--ads takes house or none, not 'popups'"},
+        {{"--renderer", "opengl"}, "--renderer takes software or accelerated, not 'opengl'"},
         {{"--window", "540"}, "--window takes WxH"},
         {{"--window=99x960"}, "--window takes WxH"},
         {{"--window=540x10001"}, "--window takes WxH"},
