@@ -55,7 +55,7 @@ public:
           timers_(*clock_),
           assets_(config.assetDir),
           loader_(assets_, queue_),
-          sound_(assets_),
+          sound_(assets_, timers_),
           store_(config.dataDir),
           renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts) {
         if (config.houseAds) {
@@ -283,7 +283,7 @@ void App::handleEvent(const SDL_Event& e) {
 }
 
 bool App::wantsTicks() const {
-    if (ticksWanted_ > 0 || timers_.pending() || queue_.jobsInFlight() > 0) return true;
+    if (ticksWanted_ > 0 || queue_.jobsInFlight() > 0) return true;
     for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
         if (item.control->playing()) return true;
     }
@@ -329,14 +329,21 @@ int App::play() {
     while (!exit_.requested) {
         SDL_Event e;
         int got = 0;
-        if (wantsTicks()) {
-            const double wait = nextTick - static_cast<double>(clock_->now().count());
+        // Sleep until the next tick while something moves, else until the next timer or for as long as the
+        // player and the workers leave the game alone.
+        const bool ticking = wantsTicks();
+        std::optional<double> wakeAt;
+        if (ticking) wakeAt = nextTick;
+        if (const auto deadline = timers_.nextDeadline())
+            wakeAt = std::min(wakeAt.value_or(HUGE_VAL), static_cast<double>(deadline->count()));
+        if (wakeAt) {
+            const double wait = *wakeAt - static_cast<double>(clock_->now().count());
             got = SDL_WaitEventTimeout(&e, std::max(0, static_cast<int>(std::ceil(wait))));
         } else {
-            got = SDL_WaitEvent(&e);  // still: sleep until the player or a worker does something
+            got = SDL_WaitEvent(&e);
             if (!got) SDL_Delay(20);  // SDL could not wait; never spin
-            nextTick = static_cast<double>(clock_->now().count());
         }
+        if (!ticking) nextTick = static_cast<double>(clock_->now().count());
         while (got) {
             handleEvent(e);
             got = SDL_PollEvent(&e);
