@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "app/game.h"
@@ -110,7 +112,6 @@ private:
     // Ticking and drawing.
     bool wantsTicks() const;
     void tick();
-    std::string frameSignature() const;
     void drawIfChanged(bool force);
     void updateOutputSize();
     FrontEndLayer layer() const;
@@ -145,7 +146,8 @@ private:
     int focusedWheel_ = 0;
     std::string focusScreen_;
     int ticksWanted_ = 2;
-    std::string lastDrawn_;
+    // What the last frame showed: the control model's revision and the front end's own layer.
+    std::optional<std::pair<std::uint64_t, FrontEndLayer>> lastDrawn_;
     long long scriptFrames_ = 0;
 };
 
@@ -268,7 +270,7 @@ void App::handleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
                 updateOutputSize();
-                lastDrawn_.clear();
+                lastDrawn_.reset();
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -276,7 +278,7 @@ void App::handleEvent(const SDL_Event& e) {
             // The renderer's textures may be gone with the device; draw everything afresh.
             renderer_.dropCaches();
             updateOutputSize();
-            lastDrawn_.clear();
+            lastDrawn_.reset();
             break;
         default: break;
     }
@@ -297,27 +299,12 @@ void App::tick() {
     if (stage_.screen() != before) ticksWanted_ = std::max(ticksWanted_, 2);  // the new screen's refresh
 }
 
-std::string App::frameSignature() const {
-    std::ostringstream s;
-    s << stage_.screen() << '\n';
-    for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
-        const Control& c = *item.control;
-        s << c.path() << '|' << item.place.artForFrame(c.currentFrame(), c.frameCount()) << '|' << c.text()
-          << '|' << c.scaleX();
-        if (item.place.entry->animate != Animate::None) s << '|' << c.playing() << c.currentFrame();
-        s << '\n';
-    }
-    const FrontEndLayer l = layer();
-    s << l.focusedWheel << l.houseAdShown;
-    return s.str();
-}
-
 void App::drawIfChanged(bool force) {
-    std::string signature = frameSignature();
-    if (!force && signature == lastDrawn_) return;
-    renderer_.draw(stage_, layer());
+    std::pair shown{stage_.revision(), layer()};
+    if (!force && shown == lastDrawn_) return;
+    renderer_.draw(stage_, shown.second);
     SDL_RenderPresent(SDL_GetRenderer(window_));
-    lastDrawn_ = std::move(signature);
+    lastDrawn_ = shown;
 }
 
 int App::play() {

@@ -20,6 +20,8 @@ namespace pictolock::desktop {
 struct FrontEndLayer {
     int focusedWheel = 0;       // the wheel the keyboard player has chosen, 1..4; 0 for none
     bool houseAdShown = false;  // the full-screen house advertisement with its close button
+
+    bool operator==(const FrontEndLayer&) const = default;
 };
 
 struct FontFiles {
