@@ -22,11 +22,11 @@ constexpr SDL_Color barColour{0x2B, 0x2D, 0x42, 0xFF};    // the letterbox round
 constexpr SDL_Color paperColour{0xFF, 0xF8, 0xEC, 0xFF};  // under a screen that has no background art
 constexpr int focusMargin = 8;                            // the focus frame stands this far round the wheel
 
-// The caches keep at most this many rasters, and this many bytes of pixels, each: enough for every piece of
-// one screen at a large window, so a still screen never re-rasterizes. The intro's 30 screen-sized frames
-// would hold over 100 MB at design size; they are drawn once each and may go again.
+// The caches keep at most this many rasters, and pixels of this many windows, each: enough for every piece of
+// a screen and the pieces the next one shares with it, at any window size, so a still screen never
+// re-rasterizes. (The intro's screen-sized frames are drawn one at a time into one texture of their own.)
 constexpr size_t maxCachedRasters = 200;
-constexpr size_t maxCachedPixelBytes = size_t{48} << 20;
+constexpr size_t cachedWindowsOfPixels = 4;
 constexpr size_t maxOpenFonts = 16;
 
 // Where the design space lies in the drawable area.
@@ -81,6 +81,11 @@ public:
         bytes_ = 0;
     }
 
+    void setMaxBytes(size_t bytes) {
+        maxBytes_ = bytes;
+        evictOldest();
+    }
+
 private:
     struct Slot {
         std::optional<Raster> raster;
@@ -93,7 +98,7 @@ private:
 
     // The newest raster always stays, even when it alone is over the weight.
     void evictOldest() {
-        while (slots_.size() > 1 && (slots_.size() > maxCachedRasters || bytes_ > maxCachedPixelBytes)) {
+        while (slots_.size() > 1 && (slots_.size() > maxCachedRasters || bytes_ > maxBytes_)) {
             const auto oldest = std::min_element(
                 slots_.begin(), slots_.end(),
                 [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
@@ -104,6 +109,7 @@ private:
 
     std::map<Key, Slot> slots_;
     size_t bytes_ = 0;
+    size_t maxBytes_ = cachedWindowsOfPixels * designWidth * designHeight * 4;
     std::uint64_t uses_ = 0;
 };
 
@@ -186,13 +192,25 @@ public:
         const Raster* raster = nullptr;
         if (animationFrame) {
             auto& held = cache_.animationFrame;
-            if (!held || held->first != key) held.emplace(key, rasterize(file, width, height));
+            if (!held || held->first != key) {
+                std::optional<Raster> previous = held ? std::move(held->second) : std::nullopt;
+                held.emplace(key, rasterize(file, width, height, std::move(previous)));
+            }
             raster = held->second ? &*held->second : nullptr;
         } else {
             raster = cache_.art.get(key, [&] { return rasterize(file, width, height); });
         }
         if (!raster) return;
         blit(*raster, {offsetX_ + pixels(box.x), offsetY_ + pixels(box.y), shownWidth, height}, effect);
+    }
+
+    // Whether the art drawn at `box` covers every pixel of it (rastering it now if need be).
+    bool opaque(const std::string& file, const Box& box) {
+        const int width = pixels(box.width), height = pixels(box.height);
+        if (width <= 0 || height <= 0) return false;
+        const Raster* raster =
+            cache_.art.get({file, width, height}, [&] { return rasterize(file, width, height); });
+        return raster && raster->opaque;
     }
 
     // The text across `box` as its style aligns it; capitals and digits centred down the box.
@@ -230,13 +248,14 @@ private:
         SDL_RenderCopyF(renderer_, raster.texture.get(), nullptr, &dest);
     }
 
-    std::optional<Raster> rasterize(const std::string& file, int width, int height) {
+    std::optional<Raster> rasterize(const std::string& file, int width, int height,
+                                    std::optional<Raster> reuse = std::nullopt) {
         const auto bytes = assets_.bytes(file);
         std::optional<Raster> raster;
         if (!bytes)
             SDL_SetError("the file cannot be read");
         else
-            raster = rasterizeSvg(renderer_, *bytes, width, height);
+            raster = rasterizeSvg(renderer_, *bytes, width, height, std::move(reuse));
         if (!raster)
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot draw %s at %d x %d: %s", file.c_str(), width,
                         height, SDL_GetError());
@@ -359,6 +378,9 @@ Renderer::~Renderer() {
 void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
     outputWidth_ = pixelWidth;
     outputHeight_ = pixelHeight;
+    const size_t windowBytes = static_cast<size_t>(pixelWidth) * pixelHeight * 4;
+    cache_->art.setMaxBytes(std::max(windowBytes, size_t{designWidth} * designHeight * 4) *
+                            cachedWindowsOfPixels);
     const double scale = letterbox(pixelWidth, pixelHeight).scale;
     if (scale == cache_->scale) return;
     dropCaches();
@@ -385,9 +407,20 @@ std::optional<SDL_Point> Renderer::toDesign(double pixelX, double pixelY) const 
 
 void Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
     setDrawColour(renderer_, barColour);
-    SDL_RenderClear(renderer_);
     const View view = letterbox(outputWidth_, outputHeight_);
-    if (view.scale > 0) drawFrame(stage, layer, view.scale, view.design.x, view.design.y);
+    if (view.scale <= 0) {
+        SDL_RenderClear(renderer_);
+        return;
+    }
+    // The bars round the design space; the frame covers the rest.
+    const SDL_Rect& d = view.design;
+    const SDL_Rect bars[] = {{0, 0, outputWidth_, d.y},
+                             {0, d.y + d.h, outputWidth_, outputHeight_ - d.y - d.h},
+                             {0, d.y, d.x, d.h},
+                             {d.x + d.w, d.y, outputWidth_ - d.x - d.w, d.h}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    drawFrame(stage, layer, view.scale, d.x, d.y);
 }
 
 bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const std::string& pngFile) {
@@ -416,11 +449,17 @@ void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double 
                          int offsetY) {
     const SDL_Rect design = designRect(scale, offsetX, offsetY);
     SDL_RenderSetClipRect(renderer_, &design);
-    setDrawColour(renderer_, paperColour);
-    SDL_RenderFillRect(renderer_, &design);
     Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY);
-    if (const auto background = layout_.background(catalogue_, stage.screen()))
-        paint.art(background->art, background->entry->box, {});
+    const auto background = layout_.background(catalogue_, stage.screen());
+    const bool covered = background && background->entry->box.x <= 0 && background->entry->box.y <= 0 &&
+                         background->entry->box.width >= designWidth &&
+                         background->entry->box.height >= designHeight &&
+                         paint.opaque(background->art, background->entry->box);
+    if (!covered) {
+        setDrawColour(renderer_, paperColour);
+        SDL_RenderFillRect(renderer_, &design);
+    }
+    if (background) paint.art(background->art, background->entry->box, {});
 
     // The front end's own art goes among the top-level controls by its z.
     const std::vector<Piece> pieces = frontEndPieces(layout_, catalogue_, stage.screen(), layer);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace pictolock::desktop {
 
@@ -28,14 +29,20 @@ SDL_BlendMode premultipliedBlend() {
                                       SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
-// Cairo's ARGB32 and SDL's ARGB8888 are both native-endian 32-bit words with alpha in the top byte.
-void unpremultiply(unsigned char* data, int width, int height, int stride) {
+// Cairo's ARGB32 and SDL's ARGB8888 are both native-endian 32-bit words with alpha in the top byte. Answers
+// whether every pixel is opaque; with `straighten`, turns premultiplied colours into straight ones on the
+// way.
+bool finishPixels(unsigned char* data, int width, int height, int stride, bool straighten) {
+    bool opaque = true;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
             const std::uint32_t pixel = row[x];
             const std::uint32_t alpha = pixel >> 24;
-            if (alpha == 0 || alpha == 255) continue;
+            if (alpha == 255) continue;
+            opaque = false;
+            if (!straighten) continue;
+            if (alpha == 0) continue;
             std::uint32_t out = alpha << 24;
             for (int shift = 0; shift < 24; shift += 8) {
                 const std::uint32_t c = (pixel >> shift) & 0xFF;
@@ -44,11 +51,56 @@ void unpremultiply(unsigned char* data, int width, int height, int stride) {
             row[x] = out;
         }
     }
+    return opaque;
+}
+
+// Draws the picture, stretched, over the whole of `raster`'s texture, straight into its pixel memory.
+bool drawInto(Raster& raster, RsvgHandle* handle) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(raster.texture.get(), nullptr, &pixels, &pitch) != 0) return false;
+    const int width = raster.width, height = raster.height;
+    auto* bytes = static_cast<unsigned char*>(pixels);
+    std::memset(bytes, 0, static_cast<size_t>(pitch) * height);
+    bool drawn = false;
+    {
+        const std::unique_ptr<cairo_surface_t, FreeSurface> surface(
+            cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, width, height, pitch));
+        const std::unique_ptr<cairo_t, FreeContext> cr(cairo_create(surface.get()));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+            SDL_SetError("cairo cannot draw into a %d x %d texture", width, height);
+        } else {
+            // Draw the picture at its own size and stretch that to the box, so a box of another shape is
+            // filled edge to edge rather than letterboxed inside it.
+            RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+            double ownWidth = 0, ownHeight = 0;
+            if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &ownWidth, &ownHeight) && ownWidth > 0 &&
+                ownHeight > 0) {
+                cairo_scale(cr.get(), width / ownWidth, height / ownHeight);
+                viewport = {0, 0, ownWidth, ownHeight};
+            }
+            GError* error = nullptr;
+            drawn = rsvg_handle_render_document(handle, cr.get(), &viewport, &error);
+            if (!drawn) {
+                SDL_SetError("librsvg cannot draw the SVG: %s", error ? error->message : "unknown fault");
+                g_clear_error(&error);
+            }
+        }
+        cairo_surface_flush(surface.get());
+    }
+    if (drawn) raster.opaque = finishPixels(bytes, width, height, pitch, !raster.premultiplied);
+    SDL_UnlockTexture(raster.texture.get());
+    return drawn;
 }
 
 }  // namespace
 
 std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height) {
+    return rasterizeSvg(renderer, svg, width, height, std::nullopt);
+}
+
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height,
+                                   std::optional<Raster> reuse) {
     if (width <= 0 || height <= 0) {
         SDL_SetError("an SVG needs a size of at least one pixel, not %d x %d", width, height);
         return std::nullopt;
@@ -65,49 +117,29 @@ std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg,
         g_clear_error(&error);
         return std::nullopt;
     }
-    const std::unique_ptr<cairo_surface_t, FreeSurface> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        SDL_SetError("cairo cannot make a %d x %d surface", width, height);
+    if (reuse && reuse->texture && reuse->width == width && reuse->height == height) {
+        if (drawInto(*reuse, handle.get())) return reuse;
         return std::nullopt;
     }
-    {
-        const std::unique_ptr<cairo_t, FreeContext> cr(cairo_create(surface.get()));
-        // Draw the picture at its own size and stretch that to the box, so a box of another shape is
-        // filled edge to edge rather than letterboxed inside it.
-        RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
-        double ownWidth = 0, ownHeight = 0;
-        if (rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &ownWidth, &ownHeight) && ownWidth > 0 &&
-            ownHeight > 0) {
-            cairo_scale(cr.get(), width / ownWidth, height / ownHeight);
-            viewport = {0, 0, ownWidth, ownHeight};
-        }
-        if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) {
-            SDL_SetError("librsvg cannot draw the SVG: %s", error ? error->message : "unknown fault");
-            g_clear_error(&error);
-            return std::nullopt;
-        }
-    }
-    cairo_surface_flush(surface.get());
+    reuse.reset();  // its memory goes before the new raster's is taken
 
     Raster raster{.texture = {}, .width = width, .height = height, .premultiplied = true};
     raster.texture.reset(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height));
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
     if (!raster.texture) return std::nullopt;
-    unsigned char* pixels = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    if (SDL_SetTextureBlendMode(raster.texture.get(), premultipliedBlend()) != 0) {
+    if (SDL_SetTextureBlendMode(raster.texture.get(), premultipliedBlend()) != 0)
         raster.premultiplied = false;
-        unpremultiply(pixels, width, height, stride);
-        SDL_SetTextureBlendMode(raster.texture.get(), SDL_BLENDMODE_BLEND);
-    }
     SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
-    if (SDL_UpdateTexture(raster.texture.get(), nullptr, pixels, stride) != 0) return std::nullopt;
+    if (!drawInto(raster, handle.get())) return std::nullopt;
+    setOpacity(raster, 1.0);
     return raster;
 }
 
 void setOpacity(const Raster& raster, double opacity) {
     const auto alpha = static_cast<Uint8>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+    SDL_SetTextureBlendMode(raster.texture.get(), raster.opaque && alpha == 255 ? SDL_BLENDMODE_NONE
+                                                  : raster.premultiplied        ? premultipliedBlend()
+                                                                                : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(raster.texture.get(), alpha);
     // Premultiplied colours must fade with their alpha, or a fading picture would glow instead.
     if (raster.premultiplied) SDL_SetTextureColorMod(raster.texture.get(), alpha, alpha, alpha);

@@ -21,6 +21,8 @@ struct Raster {
     // Whether the colours are premultiplied by alpha (blended with the premultiplied mode) or straight
     // (blended with SDL_BLENDMODE_BLEND).
     bool premultiplied = false;
+    // Every pixel is fully opaque: drawn at full opacity it is copied, not blended, which costs a fraction.
+    bool opaque = false;
 };
 
 // The picture stretched to fill exactly `width` x `height` pixels. Cairo draws premultiplied colours; they
@@ -28,6 +30,12 @@ struct Raster {
 // it does not (SDL's software renderer), so soft edges never darken. Nothing when the bytes are not an SVG
 // librsvg can draw or the texture cannot be made; SDL_GetError() then says why.
 std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height);
+
+// The same into a raster made before, when it has this size: its texture is drawn over in place (the intro's
+// frames share one), so no new pixel memory is taken. Otherwise, or when the new picture cannot be drawn, a
+// new raster as above.
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height,
+                                   std::optional<Raster> reuse);
 
 // Sets how opaque a raster is drawn, 0 to 1, the right way for its kind of alpha.
 void setOpacity(const Raster& raster, double opacity);

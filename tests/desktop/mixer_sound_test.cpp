@@ -132,12 +132,8 @@ TEST_F(MixerSoundTest, APlayMixesTheCuesSamplesIntoTheOutput) {
     useDriver("disk");
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     MixerSound sound(assets_, timers_);
-    auto cue = sound.makeSound("ErrorSound");
-    Mix_Volume(-1, 0);
-    cue->play();  // a muted play opens the device
+    sound.makeSound("NoSuchSound")->play();  // opens the device and plays nothing
     if (!sound.deviceOpen()) GTEST_SKIP() << "no disk audio driver here: " << SDL_GetError();
-    Mix_HaltChannel(-1);
-    Mix_Volume(-1, MIX_MAX_VOLUME);
 
     std::string output;  // what the driver has written so far
     const auto audible = [&output] {
@@ -157,7 +153,7 @@ TEST_F(MixerSoundTest, APlayMixesTheCuesSamplesIntoTheOutput) {
 
     ASSERT_TRUE(waitFor([&output] { return !output.empty(); })) << "the mixer writes output";
     EXPECT_FALSE(audible()) << "before any play the output is silent";
-    cue->play();
+    sound.makeSound("ErrorSound")->play();
     EXPECT_TRUE(waitFor(audible)) << "the cue reaches the output";
     std::filesystem::remove(out);
 }
