@@ -305,6 +305,10 @@ void App::drawIfChanged(bool force) {
     renderer_.draw(stage_, shown.second);
     SDL_RenderPresent(SDL_GetRenderer(window_));
     lastDrawn_ = shown;
+    if (renderer_.wantsSharperFrame()) {  // a resize showed the old art stretched; the sharp frame follows
+        lastDrawn_.reset();
+        ticksWanted_ = std::max(ticksWanted_, 1);
+    }
 }
 
 int App::play() {

@@ -81,6 +81,25 @@ public:
         bytes_ = 0;
     }
 
+    // Any raster already made of `file`, at whatever size (the cache's keys start with the file).
+    const Raster* anyOf(const std::string& file) const {
+        for (auto it = slots_.lower_bound(Key{file, 0, 0});
+             it != slots_.end() && std::get<0>(it->first) == file; ++it) {
+            if (it->second.raster) return &*it->second.raster;
+        }
+        return nullptr;
+    }
+
+    // The use count; every raster used after this moment counts as used since it.
+    std::uint64_t mark() const { return uses_; }
+    void dropUnusedSince(std::uint64_t mark) {
+        std::erase_if(slots_, [&](const auto& slot) {
+            if (slot.second.lastUse > mark) return false;
+            bytes_ -= weight(slot.second);
+            return true;
+        });
+    }
+
     void setMaxBytes(size_t bytes) {
         maxBytes_ = bytes;
         evictOldest();
@@ -158,7 +177,11 @@ Effect ownEffect(const LayoutEntry& entry, const Control& control) {
 }  // namespace
 
 struct Renderer::Cache {
-    double scale = 1.0;                                  // what the window's rasters are made for
+    double scale = 1.0;  // what the window's rasters are made for
+    // Just after a resize the art of the old size is drawn stretched, at once, and rastered afresh in the
+    // next frame; `stretched` says a frame has drawn some art so.
+    bool stretchOldArt = false;
+    bool stretched = false;
     RasterCache<std::tuple<std::string, int, int>> art;  // file, pixel width, pixel height
     // The one frame on show of an animation drawn frame by frame: each frame is seen once, so keeping them
     // would only crowd out the still art.
@@ -197,6 +220,10 @@ public:
                 held.emplace(key, rasterize(file, width, height, std::move(previous)));
             }
             raster = held->second ? &*held->second : nullptr;
+        } else if (const Raster* old = cache_.stretchOldArt ? cache_.art.anyOf(file) : nullptr;
+                   old && !(old->width == width && old->height == height)) {
+            raster = old;
+            cache_.stretched = true;
         } else {
             raster = cache_.art.get(key, [&] { return rasterize(file, width, height); });
         }
@@ -208,8 +235,9 @@ public:
     bool opaque(const std::string& file, const Box& box) {
         const int width = pixels(box.width), height = pixels(box.height);
         if (width <= 0 || height <= 0) return false;
-        const Raster* raster =
-            cache_.art.get({file, width, height}, [&] { return rasterize(file, width, height); });
+        const Raster* raster = cache_.stretchOldArt ? cache_.art.anyOf(file) : nullptr;
+        if (!raster)
+            raster = cache_.art.get({file, width, height}, [&] { return rasterize(file, width, height); });
         return raster && raster->opaque;
     }
 
@@ -383,8 +411,11 @@ void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
                             cachedWindowsOfPixels);
     const double scale = letterbox(pixelWidth, pixelHeight).scale;
     if (scale == cache_->scale) return;
-    dropCaches();
     cache_->scale = scale;
+    cache_->animationFrame.reset();
+    cache_->text.clear();
+    cache_->fonts.clear();
+    cache_->stretchOldArt = true;
 }
 
 void Renderer::dropCaches() {
@@ -420,7 +451,17 @@ void Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
                              {d.x + d.w, d.y, outputWidth_ - d.x - d.w, d.h}};
     for (const SDL_Rect& bar : bars)
         if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    const bool sharpening = cache_->stretched;
+    const std::uint64_t start = cache_->art.mark();
+    cache_->stretched = false;
     drawFrame(stage, layer, view.scale, d.x, d.y);
+    cache_->stretchOldArt = false;
+    // The first sharp frame after a resize: the art of the old size has had its day.
+    if (sharpening && !cache_->stretched) cache_->art.dropUnusedSince(start);
+}
+
+bool Renderer::wantsSharperFrame() const {
+    return cache_->stretched;
 }
 
 bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const std::string& pngFile) {
@@ -431,7 +472,9 @@ bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const st
     if (SDL_SetRenderTarget(renderer_, target.get()) != 0) return false;
     setDrawColour(renderer_, barColour);
     SDL_RenderClear(renderer_);
+    const bool stretch = std::exchange(cache_->stretchOldArt, false);
     drawFrame(stage, layer, 1.0, 0, 0);
+    cache_->stretchOldArt = stretch;
     std::vector<std::uint32_t> pixels(static_cast<size_t>(designWidth) * designHeight);
     const int pitch = designWidth * 4;
     const bool read =

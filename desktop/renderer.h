@@ -37,9 +37,13 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // The drawable size of the window in real pixels (HiDPI included). A new scale drops every cached raster,
-    // so art and text are drawn again at the new size.
+    // The drawable size of the window in real pixels (HiDPI included). After a change of scale the next frame
+    // shows the art rastered for the old size stretched to the new one, at once, and the frame after it
+    // rasters everything afresh at the new size (and lets the old rasters go).
     void setOutputSize(int pixelWidth, int pixelHeight);
+
+    // The last frame showed stretched art: draw another soon, sharp.
+    bool wantsSharperFrame() const;
 
     // Forgets every raster and font, e.g. after the render device was reset and its textures were lost.
     void dropCaches();
