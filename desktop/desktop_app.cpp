@@ -88,6 +88,12 @@ public:
             SDL_PushEvent(&e);
         });
         updateOutputSize();
+        // SDL's software renderer draws into the window's own surface, which keeps its pixels from frame to
+        // frame: each frame need only draw, and send to the display, what changed.
+        SDL_RendererInfo info{};
+        partialFrames_ = !scripted && SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&
+                         (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        renderer_.setPartialFrames(partialFrames_);
     }
 
     ~App() {
@@ -141,6 +147,7 @@ private:
     std::unique_ptr<Game> game_;
     Renderer renderer_;
     Uint32 wakeEvent_ = 0;
+    bool partialFrames_ = false;
 
     // Transient front-end state: the keyboard's chosen wheel and the loop's bookkeeping.
     int focusedWheel_ = 0;
@@ -270,6 +277,7 @@ void App::handleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
                 updateOutputSize();
+                renderer_.forgetShownFrame();
                 lastDrawn_.reset();
             }
             break;
@@ -302,8 +310,15 @@ void App::tick() {
 void App::drawIfChanged(bool force) {
     std::pair shown{stage_.revision(), layer()};
     if (!force && shown == lastDrawn_) return;
-    renderer_.draw(stage_, shown.second);
-    SDL_RenderPresent(SDL_GetRenderer(window_));
+    SDL_Renderer* const sdl = SDL_GetRenderer(window_);
+    const SDL_Rect changed = renderer_.draw(stage_, shown.second);
+    if (partialFrames_) {
+        // Only the area that changed goes to the display.
+        SDL_RenderFlush(sdl);
+        if (changed.w > 0 && changed.h > 0) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    } else {
+        SDL_RenderPresent(sdl);
+    }
     lastDrawn_ = shown;
     if (renderer_.wantsSharperFrame()) {  // a resize showed the old art stretched; the sharp frame follows
         lastDrawn_.reset();

@@ -174,10 +174,48 @@ Effect ownEffect(const LayoutEntry& entry, const Control& control) {
     return effect;
 }
 
+// One piece of a frame as drawn: what (art or text with its size and look), where, how opaque. Two frames
+// differ only where their pieces differ.
+struct Drawn {
+    std::string what;
+    int x, y, w, h;
+    int alpha;
+    auto operator<=>(const Drawn&) const = default;
+};
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    SDL_Rect out;
+    SDL_UnionRect(&a, &b, &out);
+    return out;
+}
+
+// The area where the pieces of two frames differ, both where the old ones were and where the new ones are.
+SDL_Rect changedArea(std::vector<Drawn> before, std::vector<Drawn> now) {
+    std::sort(before.begin(), before.end());
+    std::sort(now.begin(), now.end());
+    std::vector<Drawn> differ;
+    std::set_symmetric_difference(before.begin(), before.end(), now.begin(), now.end(),
+                                  std::back_inserter(differ));
+    SDL_Rect area{0, 0, 0, 0};
+    for (const Drawn& d : differ) area = unite(area, {d.x, d.y, d.w, d.h});
+    return area;
+}
+
 }  // namespace
+
+// A frame's first pass notes its pieces, the second draws them, clipped to `clip` when there is one.
+struct Renderer::Pass {
+    std::vector<Drawn>* record = nullptr;
+    bool draw = true;
+    std::optional<SDL_Rect> clip;
+};
 
 struct Renderer::Cache {
     double scale = 1.0;  // what the window's rasters are made for
+    // With partial frames: the pieces of the frame on show, when it is known.
+    bool partialFrames = false;
+    std::optional<std::vector<Drawn>> shown;
     // Just after a resize the art of the old size is drawn stretched, at once, and rastered afresh in the
     // next frame; `stretched` says a frame has drawn some art so.
     bool stretchOldArt = false;
@@ -196,14 +234,26 @@ namespace {
 class Painter {
 public:
     Painter(SDL_Renderer* renderer, Renderer::Cache& cache, AssetStore& assets, const FontFiles& fonts,
-            double scale, int offsetX, int offsetY)
+            double scale, int offsetX, int offsetY, const Renderer::Pass& pass)
         : renderer_(renderer),
           cache_(cache),
           assets_(assets),
           fonts_(fonts),
           scale_(scale),
           offsetX_(offsetX),
-          offsetY_(offsetY) {}
+          offsetY_(offsetY),
+          pass_(pass) {}
+
+    // A plain fill of the rectangle.
+    void fill(const SDL_Rect& at, SDL_Color colour) {
+        if (pass_.record)
+            pass_.record->push_back({"fill " + std::to_string(colour.r) + "," + std::to_string(colour.g) +
+                                         "," + std::to_string(colour.b),
+                                     at.x, at.y, at.w, at.h, colour.a});
+        if (!pass_.draw) return;
+        setDrawColour(renderer_, colour);
+        SDL_RenderFillRect(renderer_, &at);
+    }
 
     // The art filling `box`; `widthShare` squeezes it from its left edge (the loading bar's fill).
     void art(const std::string& file, const Box& box, const Effect& effect, double widthShare = 1.0,
@@ -228,7 +278,8 @@ public:
             raster = cache_.art.get(key, [&] { return rasterize(file, width, height); });
         }
         if (!raster) return;
-        blit(*raster, {offsetX_ + pixels(box.x), offsetY_ + pixels(box.y), shownWidth, height}, effect);
+        blit(*raster, {offsetX_ + pixels(box.x), offsetY_ + pixels(box.y), shownWidth, height}, effect,
+             "art " + file + " " + std::to_string(raster->width) + "x" + std::to_string(raster->height));
     }
 
     // Whether the art drawn at `box` covers every pixel of it (rastering it now if need be).
@@ -258,20 +309,31 @@ public:
         blit(*raster,
              {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline)) - font->ascent,
               raster->width, raster->height},
-             effect);
+             effect,
+             "text " + std::to_string(size) + (style.bold ? "b " : " ") + style.colour + " " + content);
     }
 
 private:
     int pixels(int designLength) const { return static_cast<int>(std::lround(designLength * scale_)); }
 
     // Draws into `at` (pixels, as placed without animation) moved and faded by the effect.
-    void blit(const Raster& raster, const SDL_Rect& at, const Effect& effect) {
+    void blit(const Raster& raster, const SDL_Rect& at, const Effect& effect, std::string what) {
         const auto move = [&](double pixel, int offset, double shift) {
             return static_cast<float>(offset + effect.scale * (pixel - offset) + shift * scale_);
         };
         const SDL_FRect dest{move(at.x, offsetX_, effect.shiftX), move(at.y, offsetY_, effect.shiftY),
                              static_cast<float>(at.w * effect.scale),
                              static_cast<float>(at.h * effect.scale)};
+        if (pass_.record) {
+            // Every pixel the copy may touch, a pixel's margin round it for the scaling's rounding.
+            const int left = static_cast<int>(std::floor(dest.x)) - 1,
+                      top = static_cast<int>(std::floor(dest.y)) - 1;
+            pass_.record->push_back(
+                {std::move(what), left, top, static_cast<int>(std::ceil(dest.x + dest.w)) + 1 - left,
+                 static_cast<int>(std::ceil(dest.y + dest.h)) + 1 - top,
+                 static_cast<int>(std::lround(std::clamp(effect.opacity, 0.0, 1.0) * 255))});
+        }
+        if (!pass_.draw) return;
         setOpacity(raster, effect.opacity);
         SDL_RenderCopyF(renderer_, raster.texture.get(), nullptr, &dest);
     }
@@ -342,6 +404,7 @@ private:
     double scale_;
     int offsetX_;
     int offsetY_;
+    const Renderer::Pass& pass_;
 };
 
 // Front-end art, drawn among the game's top-level controls by its z.
@@ -404,6 +467,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
+    if (pixelWidth != outputWidth_ || pixelHeight != outputHeight_) cache_->shown.reset();
     outputWidth_ = pixelWidth;
     outputHeight_ = pixelHeight;
     const size_t windowBytes = static_cast<size_t>(pixelWidth) * pixelHeight * 4;
@@ -419,6 +483,7 @@ void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
 }
 
 void Renderer::dropCaches() {
+    cache_->shown.reset();
     cache_->art.clear();
     cache_->animationFrame.reset();
     cache_->text.clear();
@@ -436,28 +501,55 @@ std::optional<SDL_Point> Renderer::toDesign(double pixelX, double pixelY) const 
     return SDL_Point{static_cast<int>(x), static_cast<int>(y)};
 }
 
-void Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
+SDL_Rect Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
     setDrawColour(renderer_, barColour);
     const View view = letterbox(outputWidth_, outputHeight_);
     if (view.scale <= 0) {
         SDL_RenderClear(renderer_);
-        return;
+        cache_->shown.reset();
+        return {0, 0, outputWidth_, outputHeight_};
     }
-    // The bars round the design space; the frame covers the rest.
     const SDL_Rect& d = view.design;
-    const SDL_Rect bars[] = {{0, 0, outputWidth_, d.y},
-                             {0, d.y + d.h, outputWidth_, outputHeight_ - d.y - d.h},
-                             {0, d.y, d.x, d.h},
-                             {d.x + d.w, d.y, outputWidth_ - d.x - d.w, d.h}};
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    const SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
     const bool sharpening = cache_->stretched;
     const std::uint64_t start = cache_->art.mark();
     cache_->stretched = false;
-    drawFrame(stage, layer, view.scale, d.x, d.y);
+    SDL_Rect changed = whole;
+    if (cache_->partialFrames) {
+        // Note the pieces first; then draw only where they differ from the frame on show.
+        std::vector<Drawn> pieces;
+        drawFrame(stage, layer, view.scale, d.x, d.y, {.record = &pieces, .draw = false, .clip = std::nullopt});
+        if (cache_->shown) {
+            changed = changedArea(*cache_->shown, pieces);
+            SDL_IntersectRect(&changed, &d, &changed);
+        }
+        cache_->shown = std::move(pieces);
+    }
+    if (changed.w > 0 && changed.h > 0) {
+        if (changed.w == whole.w && changed.h == whole.h) {
+            // The bars round the design space; the frame covers the rest.
+            const SDL_Rect bars[] = {{0, 0, outputWidth_, d.y},
+                                     {0, d.y + d.h, outputWidth_, outputHeight_ - d.y - d.h},
+                                     {0, d.y, d.x, d.h},
+                                     {d.x + d.w, d.y, outputWidth_ - d.x - d.w, d.h}};
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+        }
+        drawFrame(stage, layer, view.scale, d.x, d.y, {.record = nullptr, .draw = true, .clip = changed});
+    }
     cache_->stretchOldArt = false;
     // The first sharp frame after a resize: the art of the old size has had its day.
     if (sharpening && !cache_->stretched) cache_->art.dropUnusedSince(start);
+    return changed.w > 0 && changed.h > 0 ? changed : SDL_Rect{0, 0, 0, 0};
+}
+
+void Renderer::setPartialFrames(bool partial) {
+    cache_->partialFrames = partial;
+    cache_->shown.reset();
+}
+
+void Renderer::forgetShownFrame() {
+    cache_->shown.reset();
 }
 
 bool Renderer::wantsSharperFrame() const {
@@ -473,7 +565,7 @@ bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const st
     setDrawColour(renderer_, barColour);
     SDL_RenderClear(renderer_);
     const bool stretch = std::exchange(cache_->stretchOldArt, false);
-    drawFrame(stage, layer, 1.0, 0, 0);
+    drawFrame(stage, layer, 1.0, 0, 0, {});
     cache_->stretchOldArt = stretch;
     std::vector<std::uint32_t> pixels(static_cast<size_t>(designWidth) * designHeight);
     const int pitch = designWidth * 4;
@@ -489,19 +581,18 @@ bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const st
 }
 
 void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double scale, int offsetX,
-                         int offsetY) {
+                         int offsetY, const Pass& pass) {
     const SDL_Rect design = designRect(scale, offsetX, offsetY);
-    SDL_RenderSetClipRect(renderer_, &design);
-    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY);
+    SDL_Rect clip = design;
+    if (pass.clip) SDL_IntersectRect(&design, &*pass.clip, &clip);
+    if (pass.draw) SDL_RenderSetClipRect(renderer_, &clip);
+    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY, pass);
     const auto background = layout_.background(catalogue_, stage.screen());
     const bool covered = background && background->entry->box.x <= 0 && background->entry->box.y <= 0 &&
                          background->entry->box.width >= designWidth &&
                          background->entry->box.height >= designHeight &&
                          paint.opaque(background->art, background->entry->box);
-    if (!covered) {
-        setDrawColour(renderer_, paperColour);
-        SDL_RenderFillRect(renderer_, &design);
-    }
+    if (!covered) paint.fill(design, paperColour);
     if (background) paint.art(background->art, background->entry->box, {});
 
     // The front end's own art goes among the top-level controls by its z.
@@ -533,7 +624,7 @@ void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double 
         if (entry.text) paint.text(*entry.text, entry.box, control.text(), effect);
     }
     drawPiecesBelow(INT_MAX);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (pass.draw) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 }  // namespace pictolock::desktop

@@ -53,15 +53,26 @@ public:
 
     // One frame: background, every shown control (pictures, buttons, text fields, the loading bar's scale,
     // animations frame by frame, the overlay's pop and the shadow's fade), then the front end's layer.
-    void draw(const Stage& stage, const FrontEndLayer& layer);
+    // Answers the area drawn: the whole output, or with partial frames only where this frame differs from the
+    // one on show (empty when nothing does).
+    SDL_Rect draw(const Stage& stage, const FrontEndLayer& layer);
+
+    // For a target that keeps its pixels between frames (SDL's software renderer on the window's own
+    // surface): each frame draws only the area where it differs from the last, so a tap that changes one
+    // button costs that button. Off by default.
+    void setPartialFrames(bool partial);
+    // The pixels on show are lost (the window was exposed or made anew): the next frame draws everything.
+    void forgetShownFrame();
 
     // The same frame drawn at the design size, 720 x 1280, saved as a PNG. Answers false when it cannot be.
     bool saveShot(const Stage& stage, const FrontEndLayer& layer, const std::string& pngFile);
 
     struct Cache;  // rasters and text, by file/size and text/style
+    struct Pass;   // what one pass over a frame does: note its pieces, draw them, or both
 
 private:
-    void drawFrame(const Stage& stage, const FrontEndLayer& layer, double scale, int offsetX, int offsetY);
+    void drawFrame(const Stage& stage, const FrontEndLayer& layer, double scale, int offsetX, int offsetY,
+                   const Pass& pass);
 
     SDL_Renderer* renderer_;
     const Layout& layout_;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/game.h"
@@ -444,6 +445,41 @@ TEST_F(RendererTest, AShotIsTheFrameAtDesignSizeWhateverTheWindowsSize) {
                     720 * 4);
     EXPECT_EQ(saved.changedFrom(designSized).w, 0) << "the shot is the design-sized frame";
     std::filesystem::remove(file);
+}
+
+TEST_F(RendererTest, APartialFrameDrawsOnlyWhereItDiffersAndLeavesTheSamePixelsAsAWholeOne) {
+    Scene scene(sdl, "a 100 100 200 100 art=t/red.svg\nb 400 600 100 100 art=t/blue.svg\n",
+                {button("a"), button("b")});
+    // A target that keeps its pixels from frame to frame, as the window's own surface does.
+    const Raster::Texture kept(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                                 designWidth, designHeight));
+    ASSERT_NE(kept, nullptr) << SDL_GetError();
+    SDL_SetRenderTarget(sdl, kept.get());
+    scene.renderer.setOutputSize(designWidth, designHeight);
+    scene.renderer.setPartialFrames(true);
+    const SDL_Rect first = scene.renderer.draw(scene.stage, {});
+    EXPECT_EQ(std::tuple(first.x, first.y, first.w, first.h), std::tuple(0, 0, designWidth, designHeight))
+        << "the first frame is drawn whole";
+    const SDL_Rect still = scene.renderer.draw(scene.stage, {});
+    EXPECT_EQ(still.w * still.h, 0) << "a frame like the last draws nothing";
+
+    scene.stage.at("b").hide();
+    const SDL_Rect changed = scene.renderer.draw(scene.stage, {});
+    SDL_Rect box{400, 600, 100, 100};
+    EXPECT_TRUE(SDL_HasIntersection(&changed, &box));
+    EXPECT_LE(changed.w, 102);
+    EXPECT_LE(changed.h, 102) << "only round the hidden button";
+    Frame partial{designWidth, designHeight, std::vector<std::uint32_t>(designWidth * designHeight)};
+    ASSERT_EQ(
+        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, partial.pixels.data(), designWidth * 4),
+        0);
+    SDL_SetRenderTarget(sdl, nullptr);
+
+    scene.renderer.setPartialFrames(false);
+    const Frame whole = drawAt(scene.renderer, scene.stage);
+    EXPECT_EQ(partial.changedFrom(whole).w, 0) << "the partial frame leaves what a whole one would";
+    EXPECT_EQ(whole.at(450, 650), white);
+    EXPECT_EQ(whole.at(150, 150), red);
 }
 
 TEST_F(RendererTest, SvgArtIsStretchedToTheExactPixelSize) {
