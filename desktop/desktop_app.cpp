@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -19,6 +20,7 @@
 #include "desktop/renderer_choice.h"
 #include "desktop/save_store.h"
 #include "desktop/script.h"
+#include "desktop/svg_raster.h"
 #include "desktop/system_browser.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
@@ -120,6 +122,9 @@ private:
     void tick();
     void drawIfChanged(bool force);
     void updateOutputSize();
+    void rasterAhead();
+    void rasterNextAhead();
+    void rasterNextFrameAhead();
     FrontEndLayer layer() const;
     const LevelSpec* levelOnScreen() const { return catalogue_.levelByLabel(stage_.screen()); }
 
@@ -148,6 +153,12 @@ private:
     Renderer renderer_;
     Uint32 wakeEvent_ = 0;
     bool partialFrames_ = false;
+    // Art the screens that may come next need, rastered off the loop one piece at a time, for the screen and
+    // drawable size it was gathered for.
+    std::vector<Renderer::ArtNeed> ahead_;
+    std::string aheadFor_;
+    bool rasteringAhead_ = false;
+    std::optional<Renderer::ArtNeed> nextFrameAsked_;  // the animation's next picture, asked of a worker
 
     // Transient front-end state: the keyboard's chosen wheel and the loop's bookkeeping.
     int focusedWheel_ = 0;
@@ -307,6 +318,70 @@ void App::tick() {
     if (stage_.screen() != before) ticksWanted_ = std::max(ticksWanted_, 2);  // the new screen's refresh
 }
 
+// The screens one step away: the level after this one (the catalogue's), the menu, the level the menu
+// starts, and this screen under its info page. Their art is rastered by a worker before they are shown.
+void App::rasterAhead() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
+    const std::string screen = stage_.screen();
+    const std::string key = screen + " " + std::to_string(w) + "x" + std::to_string(h);
+    if (key == aheadFor_ || screen == "Loading") return;
+    aheadFor_ = key;
+    std::vector<std::string> next{"Menu"};
+    if (const LevelSpec* level = levelOnScreen()) next.emplace_back(level->next);
+    if (screen == "Menu" || screen == "Name") {
+        if (const LevelSpec* start = catalogue_.levelByNumber(std::max(1, game_->state().levelNumberReached)))
+            next.emplace_back(start->label);
+    }
+    ahead_.clear();
+    const auto gather = [&](const std::string& label, bool infoPage) {
+        Stage scratch;
+        designControls(scratch, catalogue_);
+        scratch.setScreen(label);
+        if (infoPage)
+            scratch.at("infoPage").show();
+        else
+            scratch.at("infoPage").hide();
+        for (Renderer::ArtNeed& need : renderer_.missingArt(scratch, {}))
+            if (std::find(ahead_.begin(), ahead_.end(), need) == ahead_.end())
+                ahead_.push_back(std::move(need));
+    };
+    gather(screen, true);
+    for (const std::string& label : next)
+        if (label != screen) gather(label, false);
+    if (!rasteringAhead_) rasterNextAhead();
+}
+
+void App::rasterNextFrameAhead() {
+    const auto next = renderer_.nextAnimationFrame(stage_);
+    if (!next || next == nextFrameAsked_) return;
+    nextFrameAsked_ = next;
+    queue_.runOffLoop([this, need = *next, premultiplied = renderer_.blendsPremultiplied()] {
+        auto drawn = std::make_shared<std::optional<RasterPixels>>();
+        if (const auto bytes = assets_.bytes(need.file))
+            *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied);
+        return std::function<void()>([this, need, drawn] {
+            if (*drawn) renderer_.adoptAnimationFrame(need, std::move(**drawn));
+        });
+    });
+}
+
+void App::rasterNextAhead() {
+    rasteringAhead_ = !ahead_.empty();
+    if (ahead_.empty()) return;
+    Renderer::ArtNeed need = std::move(ahead_.front());
+    ahead_.erase(ahead_.begin());
+    queue_.runOffLoop([this, need, premultiplied = renderer_.blendsPremultiplied()] {
+        auto drawn = std::make_shared<std::optional<RasterPixels>>();
+        if (const auto bytes = assets_.bytes(need.file))
+            *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied);
+        return std::function<void()>([this, need, drawn] {
+            if (*drawn) renderer_.adopt(need, **drawn);
+            rasterNextAhead();
+        });
+    });
+}
+
 void App::drawIfChanged(bool force) {
     std::pair shown{stage_.revision(), layer()};
     if (!force && shown == lastDrawn_) return;
@@ -363,6 +438,8 @@ int App::play() {
                 std::max(nextTick + frameMs, now - frameMs);  // a long stall skips frames, never bursts
         }
         drawIfChanged(false);
+        rasterNextFrameAhead();
+        rasterAhead();
     }
     return 0;
 }

@@ -23,10 +23,11 @@ constexpr SDL_Color paperColour{0xFF, 0xF8, 0xEC, 0xFF};  // under a screen that
 constexpr int focusMargin = 8;                            // the focus frame stands this far round the wheel
 
 // The caches keep at most this many rasters, and pixels of this many windows, each: enough for every piece of
-// a screen and the pieces the next one shares with it, at any window size, so a still screen never
-// re-rasterizes. (The intro's screen-sized frames are drawn one at a time into one texture of their own.)
+// a screen and of the screens one step away (rastered ahead), at any window size, so a still screen never
+// re-rasterizes and a new one seldom does. (The intro's screen-sized frames are drawn one at a time into one
+// texture of their own.)
 constexpr size_t maxCachedRasters = 200;
-constexpr size_t cachedWindowsOfPixels = 4;
+constexpr size_t cachedWindowsOfPixels = 6;
 constexpr size_t maxOpenFonts = 16;
 
 // Where the design space lies in the drawable area.
@@ -98,6 +99,13 @@ public:
             bytes_ -= weight(slot.second);
             return true;
         });
+    }
+
+    bool has(const Key& key) const { return slots_.count(key) > 0; }
+
+    // Keeps a raster made elsewhere, unless one is kept under the key already.
+    void put(const Key& key, Raster raster) {
+        get(key, [&] { return std::optional<Raster>(std::move(raster)); });
     }
 
     void setMaxBytes(size_t bytes) {
@@ -209,6 +217,7 @@ struct Renderer::Pass {
     std::vector<Drawn>* record = nullptr;
     bool draw = true;
     std::optional<SDL_Rect> clip;
+    std::vector<ArtNeed>* missing = nullptr;  // notes the art not rastered yet, and rasters nothing
 };
 
 struct Renderer::Cache {
@@ -224,6 +233,8 @@ struct Renderer::Cache {
     // The one frame on show of an animation drawn frame by frame: each frame is seen once, so keeping them
     // would only crowd out the still art.
     std::optional<std::pair<std::tuple<std::string, int, int>, std::optional<Raster>>> animationFrame;
+    // The animation's next picture, rastered off the loop before its turn.
+    std::optional<std::pair<std::tuple<std::string, int, int>, RasterPixels>> nextAnimationFrame;
     RasterCache<std::tuple<std::string, int, bool, std::string>> text;  // text, pixel size, bold, colour
     std::map<std::pair<int, bool>, Font> fonts;                         // pixel size, bold
 };
@@ -259,13 +270,23 @@ public:
     void art(const std::string& file, const Box& box, const Effect& effect, double widthShare = 1.0,
              bool animationFrame = false) {
         const int width = pixels(box.width), height = pixels(box.height);
+        const std::tuple<std::string, int, int> key{file, width, height};
+        if (pass_.missing) {  // art that shows only while it fades counts too
+            if (!animationFrame && width > 0 && height > 0 && !cache_.art.has(key))
+                pass_.missing->push_back({file, width, height});
+            return;
+        }
         const auto shownWidth = static_cast<int>(std::lround(width * std::clamp(widthShare, 0.0, 1.0)));
         if (effect.hidden || effect.opacity <= 0.0 || shownWidth <= 0 || height <= 0) return;
-        const std::tuple<std::string, int, int> key{file, width, height};
         const Raster* raster = nullptr;
         if (animationFrame) {
             auto& held = cache_.animationFrame;
-            if (!held || held->first != key) {
+            auto& next = cache_.nextAnimationFrame;
+            if (held && held->first != key && next && next->first == key && held->second &&
+                refill(*held->second, next->second)) {
+                held->first = key;  // the picture drawn ahead, in the texture the frames share
+                next.reset();
+            } else if (!held || held->first != key) {
                 std::optional<Raster> previous = held ? std::move(held->second) : std::nullopt;
                 held.emplace(key, rasterize(file, width, height, std::move(previous)));
             }
@@ -285,7 +306,7 @@ public:
     // Whether the art drawn at `box` covers every pixel of it (rastering it now if need be).
     bool opaque(const std::string& file, const Box& box) {
         const int width = pixels(box.width), height = pixels(box.height);
-        if (width <= 0 || height <= 0) return false;
+        if (width <= 0 || height <= 0 || pass_.missing) return false;
         const Raster* raster = cache_.stretchOldArt ? cache_.art.anyOf(file) : nullptr;
         if (!raster)
             raster = cache_.art.get({file, width, height}, [&] { return rasterize(file, width, height); });
@@ -294,7 +315,7 @@ public:
 
     // The text across `box` as its style aligns it; capitals and digits centred down the box.
     void text(const TextStyle& style, const Box& box, const std::string& content, const Effect& effect) {
-        if (effect.hidden || effect.opacity <= 0.0 || content.empty()) return;
+        if (effect.hidden || effect.opacity <= 0.0 || content.empty() || pass_.missing) return;
         const int size = std::max(1, pixels(style.size));
         const Font* font = fontFor(size, style.bold);
         if (!font) return;
@@ -350,6 +371,17 @@ private:
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot draw %s at %d x %d: %s", file.c_str(), width,
                         height, SDL_GetError());
         return raster;
+    }
+
+    // Pixels drawn ahead, put into a raster's texture of their size.
+    static bool refill(Raster& raster, const RasterPixels& drawn) {
+        if (!raster.texture || raster.width != drawn.width || raster.height != drawn.height ||
+            raster.premultiplied != drawn.premultiplied ||
+            SDL_UpdateTexture(raster.texture.get(), nullptr, drawn.pixels.data(), drawn.width * 4) != 0)
+            return false;
+        raster.opaque = drawn.opaque;
+        setOpacity(raster, 1.0);
+        return true;
     }
 
     const Font* fontFor(int size, bool bold) {
@@ -457,6 +489,7 @@ Renderer::Renderer(SDL_Renderer* renderer, const Layout& layout, const LevelCata
       assets_(assets),
       fonts_(std::move(fonts)),
       cache_(std::make_unique<Cache>()) {
+    premultiplied_ = desktop::blendsPremultiplied(renderer);
     if (TTF_Init() != 0)
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "no text can be drawn: %s", SDL_GetError());
 }
@@ -477,6 +510,7 @@ void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
     if (scale == cache_->scale) return;
     cache_->scale = scale;
     cache_->animationFrame.reset();
+    cache_->nextAnimationFrame.reset();
     cache_->text.clear();
     cache_->fonts.clear();
     cache_->stretchOldArt = true;
@@ -486,6 +520,7 @@ void Renderer::dropCaches() {
     cache_->shown.reset();
     cache_->art.clear();
     cache_->animationFrame.reset();
+    cache_->nextAnimationFrame.reset();
     cache_->text.clear();
     cache_->fonts.clear();
 }
@@ -518,7 +553,8 @@ SDL_Rect Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
     if (cache_->partialFrames) {
         // Note the pieces first; then draw only where they differ from the frame on show.
         std::vector<Drawn> pieces;
-        drawFrame(stage, layer, view.scale, d.x, d.y, {.record = &pieces, .draw = false, .clip = std::nullopt});
+        drawFrame(stage, layer, view.scale, d.x, d.y,
+                  {.record = &pieces, .draw = false, .clip = std::nullopt, .missing = nullptr});
         if (cache_->shown) {
             changed = changedArea(*cache_->shown, pieces);
             SDL_IntersectRect(&changed, &d, &changed);
@@ -535,7 +571,8 @@ SDL_Rect Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
             for (const SDL_Rect& bar : bars)
                 if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
         }
-        drawFrame(stage, layer, view.scale, d.x, d.y, {.record = nullptr, .draw = true, .clip = changed});
+        drawFrame(stage, layer, view.scale, d.x, d.y,
+                  {.record = nullptr, .draw = true, .clip = changed, .missing = nullptr});
     }
     cache_->stretchOldArt = false;
     // The first sharp frame after a resize: the art of the old size has had its day.
@@ -550,6 +587,47 @@ void Renderer::setPartialFrames(bool partial) {
 
 void Renderer::forgetShownFrame() {
     cache_->shown.reset();
+}
+
+std::vector<Renderer::ArtNeed> Renderer::missingArt(const Stage& stage, const FrontEndLayer& layer) {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    std::vector<ArtNeed> missing;
+    if (view.scale <= 0) return missing;
+    drawFrame(stage, layer, view.scale, view.design.x, view.design.y,
+              {.record = nullptr, .draw = false, .clip = std::nullopt, .missing = &missing});
+    std::vector<ArtNeed> once;
+    for (ArtNeed& need : missing)
+        if (std::find(once.begin(), once.end(), need) == once.end()) once.push_back(std::move(need));
+    return once;
+}
+
+void Renderer::adopt(const ArtNeed& need, const RasterPixels& pixels) {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    if (view.scale != cache_->scale) return;
+    if (std::optional<Raster> raster = rasterFromPixels(renderer_, pixels))
+        cache_->art.put({need.file, need.width, need.height}, std::move(*raster));
+}
+
+std::optional<Renderer::ArtNeed> Renderer::nextAnimationFrame(const Stage& stage) const {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    if (view.scale <= 0) return std::nullopt;
+    for (const DrawItem& item : drawList(stage, layout_, catalogue_)) {
+        const Control& c = *item.control;
+        if (item.place.entry->frames <= 0 || !c.playing()) continue;
+        const std::string now = item.place.artForFrame(c.currentFrame(), c.frameCount());
+        for (int frame = c.currentFrame() + 1; frame <= c.frameCount(); ++frame) {
+            std::string next = item.place.artForFrame(frame, c.frameCount());
+            if (next == now) continue;
+            const Box& box = item.place.entry->box;
+            return ArtNeed{std::move(next), static_cast<int>(std::lround(box.width * view.scale)),
+                           static_cast<int>(std::lround(box.height * view.scale))};
+        }
+    }
+    return std::nullopt;
+}
+
+void Renderer::adoptAnimationFrame(const ArtNeed& need, RasterPixels pixels) {
+    cache_->nextAnimationFrame.emplace(std::tuple{need.file, need.width, need.height}, std::move(pixels));
 }
 
 bool Renderer::wantsSharperFrame() const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/layout.h"
 #include "desktop/asset_store.h"
@@ -15,6 +16,8 @@
 #include "ui/control_model.h"
 
 namespace pictolock::desktop {
+
+struct RasterPixels;
 
 // What the front end draws over the game on its own.
 struct FrontEndLayer {
@@ -41,6 +44,26 @@ public:
     // shows the art rastered for the old size stretched to the new one, at once, and the frame after it
     // rasters everything afresh at the new size (and lets the old rasters go).
     void setOutputSize(int pixelWidth, int pixelHeight);
+
+    // Art a screen needs that is not rastered yet, at the window's present scale.
+    struct ArtNeed {
+        std::string file;
+        int width = 0;
+        int height = 0;
+        bool operator==(const ArtNeed&) const = default;
+    };
+    // The art `stage` would show with `layer` that is not rastered yet (text is not counted: it is quick).
+    // The front end rasters it off the loop before the screen is shown, so no first frame is heavy.
+    std::vector<ArtNeed> missingArt(const Stage& stage, const FrontEndLayer& layer);
+    // Whether rasters are to hold premultiplied colours (drawSvgPixels' last argument).
+    bool blendsPremultiplied() const { return premultiplied_; }
+    // Takes art rastered off the loop into the cache (unless the window's scale has moved on meanwhile).
+    void adopt(const ArtNeed& need, const RasterPixels& pixels);
+
+    // The next picture of an animation drawn frame by frame that is on show, when it is another file; the
+    // front end rasters it off the loop and hands it over before its turn.
+    std::optional<ArtNeed> nextAnimationFrame(const Stage& stage) const;
+    void adoptAnimationFrame(const ArtNeed& need, RasterPixels pixels);
 
     // The last frame showed stretched art: draw another soon, sharp.
     bool wantsSharperFrame() const;
@@ -79,6 +102,7 @@ private:
     const LevelCatalogue& catalogue_;
     AssetStore& assets_;
     FontFiles fonts_;
+    bool premultiplied_ = true;
     int outputWidth_ = designWidth;
     int outputHeight_ = designHeight;
     std::unique_ptr<Cache> cache_;

@@ -54,43 +54,77 @@ bool finishPixels(unsigned char* data, int width, int height, int stride, bool s
     return opaque;
 }
 
-// Draws the picture, stretched, over the whole of `raster`'s texture, straight into its pixel memory.
+// Draws the picture, stretched, over `width` x `height` pixels at `bytes` (cleared first).
+bool paint(RsvgHandle* handle, unsigned char* bytes, int width, int height, int pitch) {
+    std::memset(bytes, 0, static_cast<size_t>(pitch) * height);
+    const std::unique_ptr<cairo_surface_t, FreeSurface> surface(
+        cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, width, height, pitch));
+    const std::unique_ptr<cairo_t, FreeContext> cr(cairo_create(surface.get()));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        SDL_SetError("cairo cannot draw into %d x %d pixels", width, height);
+        return false;
+    }
+    // Draw the picture at its own size and stretch that to the box, so a box of another shape is filled
+    // edge to edge rather than letterboxed inside it.
+    RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    double ownWidth = 0, ownHeight = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &ownWidth, &ownHeight) && ownWidth > 0 &&
+        ownHeight > 0) {
+        cairo_scale(cr.get(), width / ownWidth, height / ownHeight);
+        viewport = {0, 0, ownWidth, ownHeight};
+    }
+    GError* error = nullptr;
+    const bool drawn = rsvg_handle_render_document(handle, cr.get(), &viewport, &error);
+    if (!drawn) {
+        SDL_SetError("librsvg cannot draw the SVG: %s", error ? error->message : "unknown fault");
+        g_clear_error(&error);
+    }
+    cairo_surface_flush(surface.get());
+    return drawn;
+}
+
+// Draws the picture over the whole of `raster`'s texture, straight into its pixel memory.
 bool drawInto(Raster& raster, RsvgHandle* handle) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(raster.texture.get(), nullptr, &pixels, &pitch) != 0) return false;
-    const int width = raster.width, height = raster.height;
     auto* bytes = static_cast<unsigned char*>(pixels);
-    std::memset(bytes, 0, static_cast<size_t>(pitch) * height);
-    bool drawn = false;
-    {
-        const std::unique_ptr<cairo_surface_t, FreeSurface> surface(
-            cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, width, height, pitch));
-        const std::unique_ptr<cairo_t, FreeContext> cr(cairo_create(surface.get()));
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-            SDL_SetError("cairo cannot draw into a %d x %d texture", width, height);
-        } else {
-            // Draw the picture at its own size and stretch that to the box, so a box of another shape is
-            // filled edge to edge rather than letterboxed inside it.
-            RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
-            double ownWidth = 0, ownHeight = 0;
-            if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &ownWidth, &ownHeight) && ownWidth > 0 &&
-                ownHeight > 0) {
-                cairo_scale(cr.get(), width / ownWidth, height / ownHeight);
-                viewport = {0, 0, ownWidth, ownHeight};
-            }
-            GError* error = nullptr;
-            drawn = rsvg_handle_render_document(handle, cr.get(), &viewport, &error);
-            if (!drawn) {
-                SDL_SetError("librsvg cannot draw the SVG: %s", error ? error->message : "unknown fault");
-                g_clear_error(&error);
-            }
-        }
-        cairo_surface_flush(surface.get());
-    }
-    if (drawn) raster.opaque = finishPixels(bytes, width, height, pitch, !raster.premultiplied);
+    const bool drawn = paint(handle, bytes, raster.width, raster.height, pitch);
+    if (drawn) raster.opaque = finishPixels(bytes, raster.width, raster.height, pitch, !raster.premultiplied);
     SDL_UnlockTexture(raster.texture.get());
     return drawn;
+}
+
+using Handle = std::unique_ptr<RsvgHandle, FreeHandle>;
+
+Handle readSvg(std::string_view svg, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        SDL_SetError("an SVG needs a size of at least one pixel, not %d x %d", width, height);
+        return nullptr;
+    }
+    if (svg.empty()) {
+        SDL_SetError("the SVG is empty");
+        return nullptr;
+    }
+    GError* error = nullptr;
+    Handle handle(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
+    if (!handle) {
+        SDL_SetError("not an SVG librsvg can read: %s", error ? error->message : "unknown fault");
+        g_clear_error(&error);
+    }
+    return handle;
+}
+
+// A streaming texture for a raster, blended the way the renderer can.
+std::optional<Raster> newRaster(SDL_Renderer* renderer, int width, int height) {
+    Raster raster{.texture = {}, .width = width, .height = height, .premultiplied = true};
+    raster.texture.reset(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
+    if (!raster.texture) return std::nullopt;
+    if (SDL_SetTextureBlendMode(raster.texture.get(), premultipliedBlend()) != 0)
+        raster.premultiplied = false;
+    SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
+    return raster;
 }
 
 }  // namespace
@@ -101,37 +135,44 @@ std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg,
 
 std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height,
                                    std::optional<Raster> reuse) {
-    if (width <= 0 || height <= 0) {
-        SDL_SetError("an SVG needs a size of at least one pixel, not %d x %d", width, height);
-        return std::nullopt;
-    }
-    if (svg.empty()) {
-        SDL_SetError("the SVG is empty");
-        return std::nullopt;
-    }
-    GError* error = nullptr;
-    const std::unique_ptr<RsvgHandle, FreeHandle> handle(
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
-    if (!handle) {
-        SDL_SetError("not an SVG librsvg can read: %s", error ? error->message : "unknown fault");
-        g_clear_error(&error);
-        return std::nullopt;
-    }
+    const Handle handle = readSvg(svg, width, height);
+    if (!handle) return std::nullopt;
     if (reuse && reuse->texture && reuse->width == width && reuse->height == height) {
         if (drawInto(*reuse, handle.get())) return reuse;
         return std::nullopt;
     }
     reuse.reset();  // its memory goes before the new raster's is taken
+    std::optional<Raster> raster = newRaster(renderer, width, height);
+    if (!raster || !drawInto(*raster, handle.get())) return std::nullopt;
+    setOpacity(*raster, 1.0);
+    return raster;
+}
 
-    Raster raster{.texture = {}, .width = width, .height = height, .premultiplied = true};
-    raster.texture.reset(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
-    if (!raster.texture) return std::nullopt;
-    if (SDL_SetTextureBlendMode(raster.texture.get(), premultipliedBlend()) != 0)
-        raster.premultiplied = false;
-    SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
-    if (!drawInto(raster, handle.get())) return std::nullopt;
-    setOpacity(raster, 1.0);
+bool blendsPremultiplied(SDL_Renderer* renderer) {
+    const std::optional<Raster> probe = newRaster(renderer, 1, 1);
+    return probe && probe->premultiplied;
+}
+
+std::optional<RasterPixels> drawSvgPixels(std::string_view svg, int width, int height, bool premultiplied) {
+    const Handle handle = readSvg(svg, width, height);
+    if (!handle) return std::nullopt;
+    RasterPixels out{.width = width,
+                     .height = height,
+                     .premultiplied = premultiplied,
+                     .pixels = std::vector<std::uint32_t>(static_cast<size_t>(width) * height)};
+    auto* bytes = reinterpret_cast<unsigned char*>(out.pixels.data());
+    if (!paint(handle.get(), bytes, width, height, width * 4)) return std::nullopt;
+    out.opaque = finishPixels(bytes, width, height, width * 4, !premultiplied);
+    return out;
+}
+
+std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixels& drawn) {
+    std::optional<Raster> raster = newRaster(renderer, drawn.width, drawn.height);
+    if (!raster || raster->premultiplied != drawn.premultiplied) return std::nullopt;
+    raster->opaque = drawn.opaque;
+    if (SDL_UpdateTexture(raster->texture.get(), nullptr, drawn.pixels.data(), drawn.width * 4) != 0)
+        return std::nullopt;
+    setOpacity(*raster, 1.0);
     return raster;
 }
 

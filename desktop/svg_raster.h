@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace pictolock::desktop {
 
@@ -36,6 +38,25 @@ std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg,
 // new raster as above.
 std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height,
                                    std::optional<Raster> reuse);
+
+// Whether the renderer blends premultiplied colours itself (else rasters hold straight ones).
+bool blendsPremultiplied(SDL_Renderer* renderer);
+
+// A picture drawn off the loop, waiting to become a raster: `width` x `height` ARGB words, premultiplied by
+// alpha or straight as asked.
+struct RasterPixels {
+    int width = 0;
+    int height = 0;
+    bool premultiplied = true;
+    bool opaque = false;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Any thread: the picture stretched to `width` x `height`, as rasterizeSvg draws it, into plain memory.
+std::optional<RasterPixels> drawSvgPixels(std::string_view svg, int width, int height, bool premultiplied);
+
+// The loop's thread: the raster holding those pixels; nothing when the renderer blends the other way.
+std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixels& drawn);
 
 // Sets how opaque a raster is drawn, 0 to 1, the right way for its kind of alpha.
 void setOpacity(const Raster& raster, double opacity);
