@@ -482,6 +482,29 @@ TEST_F(RendererTest, APartialFrameDrawsOnlyWhereItDiffersAndLeavesTheSamePixelsA
     EXPECT_EQ(whole.at(150, 150), red);
 }
 
+TEST_F(RendererTest, ArtRasteredAheadOffTheLoopIsWhatTheScreenThenDrawsFromItsCache) {
+    Scene scene(sdl, "a 100 100 200 100 art=t/red.svg\nb 400 600 100 100 art=t/blue.svg\n",
+                {button("a"), button("b", false)});
+    scene.renderer.setOutputSize(designWidth, designHeight);
+    using Need = Renderer::ArtNeed;
+    const std::vector<Need> needs = scene.renderer.missingArt(scene.stage, {});
+    EXPECT_EQ(needs, (std::vector<Need>{{"t/white.svg", 720, 1280}, {"t/red.svg", 200, 100}}))
+        << "what the screen shows, once each, at the window's scale";
+    for (const Need& need : needs) {
+        const auto drawn = drawSvgPixels(*scene.assets.bytes(need.file), need.width, need.height,
+                                         scene.renderer.blendsPremultiplied());
+        ASSERT_TRUE(drawn) << SDL_GetError();
+        scene.renderer.adopt(need, *drawn);
+    }
+    EXPECT_TRUE(scene.renderer.missingArt(scene.stage, {}).empty());
+
+    const Frame ahead = drawAt(scene.renderer, scene.stage);
+    EXPECT_EQ(ahead.at(150, 150), red);
+    EXPECT_EQ(ahead.at(450, 650), white);
+    scene.renderer.dropCaches();
+    EXPECT_EQ(ahead.changedFrom(drawAt(scene.renderer, scene.stage)).w, 0) << "as if rastered on the loop";
+}
+
 TEST_F(RendererTest, SvgArtIsStretchedToTheExactPixelSize) {
     const std::string halves =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\" viewBox=\"0 0 20 10\">"
