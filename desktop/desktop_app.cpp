@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "app/game.h"
 #include "desktop/ad_providers.h"
@@ -543,6 +544,18 @@ int runDesktopGame(const AppConfig& config) {
         }
         commands = std::get<std::vector<ScriptCommand>>(std::move(script));
     }
+
+    // The first picture drawn pays for setting up the SVG library and its fonts; a worker pays it while SDL
+    // connects to the display, so the first frame comes sooner.
+    std::thread warmUp([] {
+        drawSvgPixels("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><text y=\"8\" "
+                      "font-family=\"DejaVu Sans\" font-weight=\"bold\">P</text></svg>",
+                      8, 8, true);
+    });
+    struct Join {
+        std::thread& thread;
+        ~Join() { thread.join(); }
+    } joinWarmUp{warmUp};
 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
