@@ -1,8 +1,8 @@
 // Drawing the stage into the letterboxed window: SVG art rastered at the real pixel size, text by SDL_ttf.
 #include "desktop/renderer.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <cairo.h>
 
 #include <algorithm>
 #include <charconv>
@@ -651,11 +651,12 @@ bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const st
         SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), pitch) == 0;
     SDL_SetRenderTarget(renderer_, previous);
     if (!read) return false;
-    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), designWidth, designHeight, 32, pitch,
-                                           SDL_PIXELFORMAT_ARGB8888),
-        &SDL_FreeSurface);
-    return shot && IMG_SavePNG(shot.get(), pngFile.c_str()) == 0;
+    // Cairo writes the PNG: SDL's own image library would load a dozen more libraries at every start.
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> shot(
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                            CAIRO_FORMAT_RGB24, designWidth, designHeight, pitch),
+        &cairo_surface_destroy);
+    return cairo_surface_write_to_png(shot.get(), pngFile.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double scale, int offsetX,

@@ -1,6 +1,6 @@
 // The renderer's frames read back pixel by pixel: letterbox, art in its box, text, animations, front-end art.
 #include <SDL.h>
-#include <SDL_image.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -431,17 +431,16 @@ TEST_F(RendererTest, AShotIsTheFrameAtDesignSizeWhateverTheWindowsSize) {
     EXPECT_EQ(SDL_GetRenderTarget(sdl), before.get());
     SDL_SetRenderTarget(sdl, nullptr);
 
-    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(file.c_str()),
-                                                                          &SDL_FreeSurface);
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(
-        SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0), &SDL_FreeSurface);
-    ASSERT_EQ(shot->w, 720);
-    ASSERT_EQ(shot->h, 1280);
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> shot(
+        cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy);
+    ASSERT_EQ(cairo_surface_status(shot.get()), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(shot.get()), 720);
+    ASSERT_EQ(cairo_image_surface_get_height(shot.get()), 1280);
     Frame saved{720, 1280, std::vector<std::uint32_t>(720 * 1280)};
     for (int y = 0; y < 1280; ++y)
         std::memcpy(&saved.pixels[static_cast<size_t>(y) * 720],
-                    static_cast<const char*>(shot->pixels) + static_cast<ptrdiff_t>(y) * shot->pitch,
+                    cairo_image_surface_get_data(shot.get()) +
+                        static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(shot.get()),
                     720 * 4);
     EXPECT_EQ(saved.changedFrom(designSized).w, 0) << "the shot is the design-sized frame";
     std::filesystem::remove(file);
