@@ -157,7 +157,8 @@ private:
     // Art the screens that may come next need, rastered off the loop one piece at a time, for the screen and
     // drawable size it was gathered for.
     std::vector<Renderer::ArtNeed> ahead_;
-    std::string aheadFor_;
+    std::string aheadScreen_;
+    std::pair<int, int> aheadSize_;
     bool rasteringAhead_ = false;
     std::optional<Renderer::ArtNeed> nextFrameAsked_;  // the animation's next picture, asked of a worker
 
@@ -319,22 +320,29 @@ void App::tick() {
     if (stage_.screen() != before) ticksWanted_ = std::max(ticksWanted_, 2);  // the new screen's refresh
 }
 
-// The screens one step away: the level after this one (the catalogue's), the menu, the level the menu
-// starts, and this screen under its info page. Their art is rastered by a worker before they are shown.
+// The screens one step away, likeliest first: this screen under its info page, the level after this one
+// (the catalogue's) or the level the menu starts, and the menu. Their art is rastered by a worker before they
+// are shown, as much as two windows of pixels (the cache keeps five, so the screen on show keeps its own). A
+// new screen gathers at once (the intro hands over to the menu while it plays); a new window size only once
+// the window is still, so a resize has the processor to itself.
 void App::rasterAhead() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
     const std::string screen = stage_.screen();
-    const std::string key = screen + " " + std::to_string(w) + "x" + std::to_string(h);
-    if (key == aheadFor_ || screen == "Loading") return;
-    aheadFor_ = key;
-    std::vector<std::string> next{"Menu"};
+    if (screen == "Loading" || (screen == aheadScreen_ && std::pair{w, h} == aheadSize_) ||
+        (screen == aheadScreen_ && wantsTicks()))
+        return;
+    aheadScreen_ = screen;
+    aheadSize_ = {w, h};
+    std::vector<std::string> next;
     if (const LevelSpec* level = levelOnScreen()) next.emplace_back(level->next);
     if (screen == "Menu" || screen == "Name") {
         if (const LevelSpec* start = catalogue_.levelByNumber(std::max(1, game_->state().levelNumberReached)))
             next.emplace_back(start->label);
     }
+    next.emplace_back("Menu");
     ahead_.clear();
+    std::size_t budget = std::size_t{2} * w * h * 4;
     const auto gather = [&](const std::string& label, bool infoPage) {
         Stage scratch;
         designControls(scratch, catalogue_);
@@ -343,9 +351,13 @@ void App::rasterAhead() {
             scratch.at("infoPage").show();
         else
             scratch.at("infoPage").hide();
-        for (Renderer::ArtNeed& need : renderer_.missingArt(scratch, {}))
-            if (std::find(ahead_.begin(), ahead_.end(), need) == ahead_.end())
-                ahead_.push_back(std::move(need));
+        for (Renderer::ArtNeed& need : renderer_.missingArt(scratch, {})) {
+            const std::size_t bytes = std::size_t{4} * need.width * need.height;
+            if (bytes > budget) return;
+            if (std::find(ahead_.begin(), ahead_.end(), need) != ahead_.end()) continue;
+            budget -= bytes;
+            ahead_.push_back(std::move(need));
+        }
     };
     gather(screen, true);
     for (const std::string& label : next)
@@ -548,9 +560,10 @@ int runDesktopGame(const AppConfig& config) {
     // The first picture drawn pays for setting up the SVG library and its fonts; a worker pays it while SDL
     // connects to the display, so the first frame comes sooner.
     std::thread warmUp([] {
-        drawSvgPixels("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><text y=\"8\" "
-                      "font-family=\"DejaVu Sans\" font-weight=\"bold\">P</text></svg>",
-                      8, 8, true);
+        drawSvgPixels(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><text y=\"8\" "
+            "font-family=\"DejaVu Sans\" font-weight=\"bold\">P</text></svg>",
+            8, 8, true);
     });
     struct Join {
         std::thread& thread;

@@ -1,4 +1,6 @@
 // Starts the desktop game: reads the command line and the settings, finds the assets and fonts, and runs.
+#include <malloc.h>
+
 #include <filesystem>
 #include <iostream>
 #include <variant>
@@ -39,6 +41,9 @@ std::string findFont(const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Rasters are large, short-lived buffers; past a quarter megabyte each gets pages of its own, given back
+    // the moment it goes, rather than memory the allocator keeps for the rest of the run.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     auto parsed = parseCommandLine(argc, argv);
     if (const auto* done = std::get_if<CommandLineExit>(&parsed)) {
         std::ostream& out = done->status == 0 ? std::cout : std::cerr;

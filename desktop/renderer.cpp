@@ -27,7 +27,7 @@ constexpr int focusMargin = 8;                            // the focus frame sta
 // re-rasterizes and a new one seldom does. (The intro's screen-sized frames are drawn one at a time into one
 // texture of their own.)
 constexpr size_t maxCachedRasters = 200;
-constexpr size_t cachedWindowsOfPixels = 6;
+constexpr size_t cachedWindowsOfPixels = 5;
 constexpr size_t maxOpenFonts = 16;
 
 // Where the design space lies in the drawable area.
@@ -356,7 +356,15 @@ private:
         }
         if (!pass_.draw) return;
         setOpacity(raster, effect.opacity);
+        // Old art stretched over a resized window is there for a frame only: the quick nearest-pixel scaling
+        // does (SDL's software renderer scales smoothly at many times the cost).
+        const bool stretched = cache_.stretchOldArt && (at.w != raster.width || at.h != raster.height);
+        if (stretched) SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeNearest);
         SDL_RenderCopyF(renderer_, raster.texture.get(), nullptr, &dest);
+        if (stretched) {
+            SDL_RenderFlush(renderer_);  // the batched copy must be drawn before the texture's mode goes back
+            SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
+        }
     }
 
     std::optional<Raster> rasterize(const std::string& file, int width, int height,
