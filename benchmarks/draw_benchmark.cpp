@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -151,15 +150,13 @@ void BM_FirstCueAfterSilence(benchmark::State& state) {
     LoopTimers timers(clock);
     MixerSound sound(assets, timers);
     auto cue = sound.makeSound("ErrorSound");
-    static std::atomic<bool> mixed;
     for (auto _ : state) {
         state.PauseTiming();
         for (int look = 0; look < 4 && sound.deviceOpen(); ++look) {
-            Mix_HaltChannel(-1);
+            sound.stopAll();
             clock.advanceTo(clock.now() + MixerSound::silenceLook);
             timers.fireDue();
         }
-        mixed = false;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         cue->play();
@@ -167,8 +164,7 @@ void BM_FirstCueAfterSilence(benchmark::State& state) {
             state.SkipWithError("no audio device opened");
             break;
         }
-        Mix_SetPostMix([](void*, Uint8*, int) { mixed = true; }, nullptr);
-        while (!mixed) SDL_Delay(0);
+        while (sound.mixes() == 0) SDL_Delay(0);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

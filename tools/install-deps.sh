@@ -4,7 +4,7 @@
 set -eu
 
 packages="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev librsvg2-dev libcairo2-dev
+    libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev
     fonts-dejavu-core libtomlplusplus-dev nlohmann-json3-dev xvfb xauth xdotool $*"
 missing=""
 for package in $packages; do

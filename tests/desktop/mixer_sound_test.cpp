@@ -1,5 +1,5 @@
-// The sound cues on SDL_mixer: the device open only while cues sound, overlapping plays, silence without a
-// device, really mixed.
+// The sound cues: the device open only while cues sound, overlapping plays, silence without a device, really
+// mixed.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -49,22 +49,21 @@ private:
     std::optional<std::string> previousDriver_;
 };
 
-TEST_F(MixerSoundTest, ACueMadeAgainSharesItsChunkAndPlaysOverTheOneStillSounding) {
+TEST_F(MixerSoundTest, ACueMadeAgainIsReadOnceAndPlaysOverTheOneStillSounding) {
     useDriver("dummy");
     MixerSound sound(assets_, timers_);
     for (const char* cue : {"ErrorSound", "WinSound"}) EXPECT_NO_THROW(sound.makeSound(cue)->play());
     ASSERT_TRUE(sound.deviceOpen()) << SDL_GetError();
-    Mix_HaltChannel(-1);
+    sound.stopAll();
 
     // The menu makes its cues ready on every visit: the old sound goes while its play is still going on.
     auto fanfare = sound.makeSound("TotalWinSound");
     fanfare->play();
     fanfare = sound.makeSound("TotalWinSound");
     fanfare->play();
-    EXPECT_EQ(Mix_Playing(-1), 2)
+    EXPECT_EQ(sound.playsSounding(), 2)
         << "the first play is neither cut by the second nor by letting go of its sound";
-    ASSERT_NE(Mix_GetChunk(0), nullptr);
-    EXPECT_EQ(Mix_GetChunk(0), Mix_GetChunk(1)) << "the cue is loaded once";
+    EXPECT_EQ(sound.cuesRead(), 3u) << "each cue is read once";
 }
 
 TEST_F(MixerSoundTest, TheDeviceOpensWithTheFirstCueAndClosesOnlyAfterASilence) {
@@ -81,7 +80,7 @@ TEST_F(MixerSoundTest, TheDeviceOpensWithTheFirstCueAndClosesOnlyAfterASilence) 
     cue->play();
     afterSilence();
     EXPECT_TRUE(sound.deviceOpen());
-    Mix_HaltChannel(-1);
+    sound.stopAll();
     afterSilence();
     EXPECT_TRUE(sound.deviceOpen()) << "a silence must last from one look to the next";
     afterSilence();
@@ -90,7 +89,7 @@ TEST_F(MixerSoundTest, TheDeviceOpensWithTheFirstCueAndClosesOnlyAfterASilence) 
 
     cue->play();
     EXPECT_TRUE(sound.deviceOpen()) << "the next cue opens it again";
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(sound.playsSounding(), 1);
 }
 
 TEST_F(MixerSoundTest, ANameWithoutASoundFilePlaysNothing) {
@@ -99,7 +98,7 @@ TEST_F(MixerSoundTest, ANameWithoutASoundFilePlaysNothing) {
     for (const char* name : {"NoSuchSound", "../sounds/WinSound", ""}) {
         sound.makeSound(name)->play();
         ASSERT_TRUE(sound.deviceOpen()) << SDL_GetError();
-        EXPECT_EQ(Mix_Playing(-1), 0) << name;
+        EXPECT_EQ(sound.playsSounding(), 0) << name;
     }
 }
 
