@@ -1,11 +1,18 @@
 // The analytics log's writer: a queue of finished lines that one thread appends to the file in order.
 #include "desktop/analytics_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/plain_file.h"
 #include "desktop/save_store.h"
 
 namespace pictolock::desktop {
@@ -27,8 +34,12 @@ std::string utcNowIso8601() {
     return text;
 }
 
-AnalyticsLog::AnalyticsLog(std::filesystem::path file, std::function<std::string()> utcNow)
-    : file_(std::move(file)), utcNow_(std::move(utcNow)), writer_([this] { writeLines(); }) {}
+AnalyticsLog::AnalyticsLog(std::filesystem::path file, std::function<std::string()> utcNow,
+                           std::uint64_t rotateAtBytes)
+    : file_(std::move(file)),
+      utcNow_(std::move(utcNow)),
+      rotateAtBytes_(rotateAtBytes),
+      writer_([this] { writeLines(); }) {}
 
 AnalyticsLog::~AnalyticsLog() {
     {
@@ -81,15 +92,81 @@ void AnalyticsLog::writeLines() {
         batch.swap(queued_);
         lock.unlock();
 
-        std::ofstream out(file_, std::ios::app | std::ios::binary);
-        if (!out && makePrivateFolders(file_.parent_path()))
-            out.open(file_, std::ios::app | std::ios::binary);
-        for (const std::string& line : batch) out << line;
-        out.close();
+        appendLines(batch);
 
         lock.lock();
         linesDone_ += batch.size();
         changed_.notify_all();
+    }
+}
+
+namespace {
+
+// Appends without following a symbolic link and without waiting on a FIFO; read too, for the last byte.
+UniqueFd openForAppending(const std::filesystem::path& file) {
+    return UniqueFd(::open(
+        file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+}
+
+// Whether the next byte appended starts a line: the file is empty or ends with a newline.
+bool endsWithNewline(int fd, off_t size) {
+    char last = '\n';
+    return size == 0 || (::pread(fd, &last, 1, size - 1) == 1 && last == '\n');
+}
+
+}  // namespace
+
+void AnalyticsLog::reportOnce(const std::string& problem) {
+    if (reported_) return;
+    reported_ = true;
+    std::fprintf(stderr, "pictolock: %s; usage reports are not kept\n", problem.c_str());
+}
+
+void AnalyticsLog::appendLines(const std::deque<std::string>& batch) {
+    UniqueFd fd = openForAppending(file_);
+    if (!fd && errno == ENOENT && makePrivateFolders(file_.parent_path()).empty())
+        fd = openForAppending(file_);
+    const std::string name = printable(file_);
+    if (!fd) {
+        if (errno == ELOOP) return reportOnce("the analytics log " + name + " is a symbolic link");
+        if (errno == ENXIO || errno == EISDIR)
+            return reportOnce("the analytics log " + name + " is not a regular file");
+        return reportOnce("cannot open the analytics log " + name + " (" + std::strerror(errno) + ")");
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return reportOnce("the analytics log " + name + " is not a regular file");
+    if (static_cast<std::uint64_t>(info.st_size) >= rotateAtBytes_) {
+        const std::filesystem::path older = file_.string() + ".1";
+        if (::rename(file_.c_str(), older.c_str()) == 0) {
+            if (UniqueFd fresh = openForAppending(file_);
+                fresh && ::fstat(fresh.get(), &info) == 0 && S_ISREG(info.st_mode))
+                fd = std::move(fresh);
+            else
+                return reportOnce("cannot start a new analytics log " + name);
+        }
+    }
+    bool startsLine = endsWithNewline(fd.get(), info.st_size);
+    for (const std::string& line : batch) {
+        const std::string text = startsLine ? line : "\n" + line;
+        struct stat before {};
+        ::fstat(fd.get(), &before);
+        ssize_t written = -1;
+        do {
+            written = ::write(fd.get(), text.data(), text.size());
+        } while (written < 0 && errno == EINTR);
+        if (written == static_cast<ssize_t>(text.size())) {
+            startsLine = true;
+            continue;
+        }
+        // The disk is full (or the file may grow no more): take back the fragment when nothing was appended
+        // after it, else leave the next line to start afresh; the rest of the batch is dropped.
+        if (written > 0) {
+            struct stat after {};
+            const bool onlyOurs = ::fstat(fd.get(), &after) == 0 && after.st_size == before.st_size + written;
+            startsLine = onlyOurs && ::ftruncate(fd.get(), before.st_size) == 0;
+        }
+        return;
     }
 }
 

@@ -19,15 +19,21 @@ std::string utcNowIso8601();
 
 class AnalyticsLog : public AnalyticsService {
 public:
-    explicit AnalyticsLog(std::filesystem::path file, std::function<std::string()> utcNow = utcNowIso8601);
+    // Past `rotateAtBytes` the log becomes <file>.1 (replacing an older one) and a new log starts.
+    static constexpr std::uint64_t defaultRotateAtBytes = 1024 * 1024;
+
+    explicit AnalyticsLog(std::filesystem::path file, std::function<std::string()> utcNow = utcNowIso8601,
+                          std::uint64_t rotateAtBytes = defaultRotateAtBytes);
     ~AnalyticsLog() override;  // writes what is queued, then stops the writer
 
     AnalyticsLog(const AnalyticsLog&) = delete;
     AnalyticsLog& operator=(const AnalyticsLog&) = delete;
 
     void createTracker(std::string_view trackingId) override;
-    // Each queues one line and returns at once; the writer thread appends the lines in the order given. A
-    // line that cannot be written is dropped without a word.
+    // Each queues one line and returns at once; the writer thread appends the lines in the order given, each
+    // with one write of the whole line. The log is never followed through a symbolic link and never anything
+    // but a regular file; when it cannot be kept, one line on standard error says so and the reports are
+    // dropped. A line cut short by a full disk is taken back, or the next line starts on a line of its own.
     void trackScreenView(std::string_view screenName) override;
     void trackEvent(std::string_view category, std::string_view action, std::string_view label) override;
 
@@ -37,10 +43,14 @@ public:
 private:
     void queue(std::string line);
     void writeLines();
+    void appendLines(const std::deque<std::string>& batch);  // on the writer thread
+    void reportOnce(const std::string& problem);             // on the writer thread
 
     std::filesystem::path file_;
     std::function<std::string()> utcNow_;
+    std::uint64_t rotateAtBytes_;
     std::string trackingId_;  // set and read on the caller's thread only
+    bool reported_ = false;   // the writer thread's
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -1,14 +1,18 @@
 // Listing the asset folder and reading it chunk by chunk off the loop.
 #include "desktop/asset_loader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "desktop/plain_file.h"
 
 namespace pictolock::desktop {
 namespace {
@@ -33,25 +37,25 @@ std::vector<AssetFile> listAssets(const std::filesystem::path& dir) {
     return files;
 }
 
-struct CloseFile {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // Reads a whole file a chunk at a time, telling `onChunk` how many bytes have come so far. Nothing when the
-// file cannot be opened or a read fails.
+// file cannot be opened, is not a regular file (a FIFO there would hold the loading screen for ever) or a
+// read fails.
 template <typename OnChunk>
 std::optional<std::string> readInChunks(const std::filesystem::path& path, OnChunk onChunk) {
-    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return std::nullopt;
+    const OpenedFile file = openPlainFile(path);
+    if (file.status != FileStatus::ok) return std::nullopt;
     std::string bytes;
     for (;;) {
         const std::size_t before = bytes.size();
         bytes.resize(before + AssetLoader::chunkBytes);
-        const std::size_t got = std::fread(bytes.data() + before, 1, AssetLoader::chunkBytes, file.get());
-        bytes.resize(before + got);
-        if (std::ferror(file.get())) return std::nullopt;
+        ssize_t got = -1;
+        do {
+            got = ::read(file.fd.get(), bytes.data() + before, AssetLoader::chunkBytes);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) return std::nullopt;
+        bytes.resize(before + static_cast<std::size_t>(got));
         if (got > 0) onChunk(bytes.size());
-        if (got < AssetLoader::chunkBytes) return bytes;
+        if (got == 0) return bytes;
     }
 }
 

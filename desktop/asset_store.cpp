@@ -1,8 +1,7 @@
 // Keeping asset bytes in memory and reading the odd one late.
 #include "desktop/asset_store.h"
 
-#include <fstream>
-#include <sstream>
+#include "desktop/plain_file.h"
 
 namespace pictolock::desktop {
 
@@ -21,12 +20,10 @@ std::optional<std::string> AssetStore::bytes(std::string_view relativePath) {
     for (const auto& part : rel) {
         if (part == "..") return std::nullopt;
     }
-    std::ifstream in(dir_ / rel, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    keep(std::string(relativePath), out.str());
-    return out.str();
+    FileRead read = readPlainFile(dir_ / rel, maxAssetBytes);
+    if (read.status != FileStatus::ok) return std::nullopt;
+    keep(std::string(relativePath), read.bytes);
+    return std::move(read.bytes);
 }
 
 }  // namespace pictolock::desktop

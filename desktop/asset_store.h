@@ -1,6 +1,7 @@
 // The game's asset files, read once while the loading screen shows and kept in memory for the run.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -12,6 +13,9 @@ namespace pictolock::desktop {
 
 class AssetStore {
 public:
+    // The largest asset read late; the game's own are a few hundred KiB at most.
+    static constexpr std::size_t maxAssetBytes = 64 * 1024 * 1024;
+
     explicit AssetStore(std::filesystem::path assetDir) : dir_(std::move(assetDir)) {}
 
     const std::filesystem::path& dir() const { return dir_; }

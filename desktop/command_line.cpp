@@ -21,7 +21,8 @@ constexpr const char* usage =
     "  --window WxH       open a window W by H pixels, e.g. 540x960 (100 to 10000 each)\n"
     "  --renderer software|accelerated  draw with the processor or the graphics card\n"
     "                     (by default the card, when the machine has one)\n"
-    "  --script FILE      play the steps in FILE instead of taking input, then quit\n";
+    "  --script FILE      play the steps in FILE instead of taking input, then quit\n"
+    "  --shots DIR        put the script's shots in DIR (by default the current folder)\n";
 
 // One size in pixels: digits only, within the bounds.
 std::optional<int> pixels(std::string_view text) {
@@ -55,7 +56,8 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
         const bool isSwitch =
             flag == "--help" || flag == "--version" || flag == "--no-analytics" || flag == "--fullscreen";
         const bool takesValue = flag == "--data-dir" || flag == "--settings" || flag == "--ads" ||
-                                flag == "--window" || flag == "--script" || flag == "--renderer";
+                                flag == "--window" || flag == "--script" || flag == "--shots" ||
+                                flag == "--renderer";
         if (!isSwitch && !takesValue) {
             return complaint(flag.starts_with("-") ? "unknown flag '" + flag + "'"
                                                    : "unexpected argument '" + std::string(argument) + "'");
@@ -83,6 +85,8 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
             options.settingsFile = value;
         } else if (flag == "--script") {
             options.script = value;
+        } else if (flag == "--shots") {
+            options.shotsDir = value;
         } else if (flag == "--ads") {
             if (value != "house" && value != "none")
                 return complaint("--ads takes house or none, not '" + value + "'");

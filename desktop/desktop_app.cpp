@@ -6,11 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "app/game.h"
@@ -18,6 +17,7 @@
 #include "desktop/analytics_log.h"
 #include "desktop/asset_loader.h"
 #include "desktop/mixer_sound.h"
+#include "desktop/plain_file.h"
 #include "desktop/renderer_choice.h"
 #include "desktop/save_store.h"
 #include "desktop/script.h"
@@ -40,12 +40,18 @@ public:
     bool requested = false;
 };
 
-std::optional<std::string> readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+// Game files of ours are small: the layout is a few dozen KiB, a script of every level a few.
+constexpr std::size_t maxLayoutBytes = 1024 * 1024;
+constexpr std::size_t maxScriptBytes = 1024 * 1024;
+
+// The file's text, or nothing after one line on standard error saying why it cannot be had.
+std::optional<std::string> readText(const std::filesystem::path& file, const char* what,
+                                    std::size_t maxBytes) {
+    FileRead read = readPlainFile(file, maxBytes);
+    if (read.status == FileStatus::ok) return std::move(read.bytes);
+    std::cerr << "pictolock: " << what << " " << printable(file) << " " << readProblem(read, maxBytes)
+              << '\n';
+    return std::nullopt;
 }
 
 class App {
@@ -482,33 +488,42 @@ std::string App::runCommand(const ScriptCommand& c) {
         tapAt(static_cast<int>(number(0)), static_cast<int>(number(1)));
     } else if (c.verb == "tap") {
         const std::string& path = c.args[0];
-        if (!stage_.find(path)) return "there is no control " + path + " on " + stage_.screen();
-        if (!stage_.isShown(path)) return path + " is not shown";
+        if (!stage_.find(path)) return "there is no control " + printable(path) + " on " + stage_.screen();
+        if (!stage_.isShown(path)) return printable(path) + " is not shown";
         const auto place = layout_.place(catalogue_, stage_.screen(), path);
-        if (!place) return path + " has no place in the layout";
+        if (!place) return printable(path) + " has no place in the layout";
         const Box& b = place->entry->box;
         tapAt(b.x + b.width / 2, b.y + b.height / 2);
     } else if (c.verb == "key") {
         const SDL_Keycode key = SDL_GetKeyFromName(c.args[0].c_str());
-        if (key == SDLK_UNKNOWN) return "unknown key \"" + c.args[0] + "\"";
+        if (key == SDLK_UNKNOWN) return "unknown key \"" + printable(c.args[0]) + "\"";
         pressKey(key);
     } else if (c.verb == "shot") {
-        if (!renderer_.saveShot(stage_, layer(), c.args[0])) return "cannot save " + c.args[0];
+        // Only into the shots folder, and never through a symbolic link someone left there.
+        std::string problem;
+        UniqueFd fd = createInFolder(config_.shotsDir, c.args[0], problem);
+        if (!fd) return problem;
+        std::FILE* file = ::fdopen(fd.get(), "wb");
+        if (!file) return "cannot write " + printable(c.args[0]);
+        fd.release();
+        if (!renderer_.saveShot(stage_, layer(), SDL_RWFromFP(file, SDL_TRUE)))
+            return "cannot save " + printable(c.args[0]);
     } else if (c.verb == "expect") {
         const std::string& what = c.args[0];
         if (what == "screen" && stage_.screen() != c.args[1])
-            return "the screen is " + stage_.screen() + ", not " + c.args[1];
+            return "the screen is " + stage_.screen() + ", not " + printable(c.args[1]);
         if (what == "text") {
             const Control* control = stage_.find(c.args[1]);
             const std::string wanted = joinedArgs(c, 2);
-            if (!control) return "there is no control " + c.args[1];
+            if (!control) return "there is no control " + printable(c.args[1]);
             if (control->text() != wanted)
-                return c.args[1] + " reads \"" + control->text() + "\", not \"" + wanted + "\"";
+                return printable(c.args[1]) + " reads \"" + printable(control->text()) + "\", not \"" +
+                       printable(wanted) + "\"";
         }
         if (what == "shown" && !(stage_.find(c.args[1]) && stage_.isShown(c.args[1])))
-            return c.args[1] + " is not shown";
+            return printable(c.args[1]) + " is not shown";
         if (what == "hidden" && stage_.find(c.args[1]) && stage_.isShown(c.args[1]))
-            return c.args[1] + " is shown";
+            return printable(c.args[1]) + " is shown";
     } else if (c.verb == "quit") {
         exit_.requested = true;
     }
@@ -521,7 +536,7 @@ int App::runScript(const std::vector<ScriptCommand>& commands, const std::string
     for (const ScriptCommand& c : commands) {
         if (exit_.requested) break;
         if (const std::string fault = runCommand(c); !fault.empty()) {
-            std::cerr << scriptName << ":" << c.line << ": " << fault << '\n';
+            std::cerr << printable(scriptName) << ":" << c.line << ": " << fault << '\n';
             return 1;
         }
     }
@@ -531,27 +546,21 @@ int App::runScript(const std::vector<ScriptCommand>& commands, const std::string
 }  // namespace
 
 int runDesktopGame(const AppConfig& config) {
-    const auto layoutText = readText(config.assetDir / "layout.txt");
-    if (!layoutText) {
-        std::cerr << "pictolock: cannot read " << (config.assetDir / "layout.txt").string() << '\n';
-        return 1;
-    }
+    const auto layoutText = readText(config.assetDir / "layout.txt", "the layout", maxLayoutBytes);
+    if (!layoutText) return 1;
     const LayoutParse parse = Layout::parse(*layoutText);
     if (parse.error) {
-        std::cerr << "pictolock: " << (config.assetDir / "layout.txt").string() << ":" << parse.error->line
+        std::cerr << "pictolock: " << printable(config.assetDir / "layout.txt") << ":" << parse.error->line
                   << ": " << parse.error->message << '\n';
         return 1;
     }
     std::vector<ScriptCommand> commands;
     if (config.script) {
-        const auto text = readText(*config.script);
-        if (!text) {
-            std::cerr << "pictolock: cannot read the script " << config.script->string() << '\n';
-            return 1;
-        }
+        const auto text = readText(*config.script, "the script", maxScriptBytes);
+        if (!text) return 1;
         auto script = parseScript(*text);
         if (const auto* error = std::get_if<ScriptError>(&script)) {
-            std::cerr << config.script->string() << ":" << error->line << ": " << error->reason << '\n';
+            std::cerr << printable(*config.script) << ":" << error->line << ": " << error->reason << '\n';
             return 1;
         }
         commands = std::get<std::vector<ScriptCommand>>(std::move(script));

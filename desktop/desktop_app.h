@@ -23,6 +23,7 @@ struct AppConfig {
     std::filesystem::path assetDir;
     FontFiles fonts;
     std::optional<std::filesystem::path> script;  // scripted play on a virtual clock
+    std::filesystem::path shotsDir = ".";         // where a script's shots go, and nowhere else
 };
 
 // Runs the game until the player quits (or the script ends); answers the process's exit status.

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
         .assetDir = findAssetDir(),
         .fonts = {.regular = findFont("DejaVuSans.ttf"), .bold = findFont("DejaVuSans-Bold.ttf")},
         .script = options.script,
+        .shotsDir = options.shotsDir.value_or("."),
     };
     if (config.assetDir.empty()) {
         std::cerr << "pictolock: cannot find the game's assets (share/pictolock/assets)\n";

@@ -643,6 +643,13 @@ bool Renderer::wantsSharperFrame() const {
 }
 
 bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const std::string& pngFile) {
+    SDL_RWops* png = SDL_RWFromFile(pngFile.c_str(), "wb");
+    return png && saveShot(stage, layer, png);
+}
+
+bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, SDL_RWops* png) {
+    // Whatever happens below, the stream is closed once.
+    std::unique_ptr<SDL_RWops, decltype(&SDL_RWclose)> out(png, &SDL_RWclose);
     const Raster::Texture target(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                                    SDL_TEXTUREACCESS_TARGET, designWidth, designHeight));
     if (!target) return false;
@@ -664,7 +671,13 @@ bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const st
         cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
                                             CAIRO_FORMAT_RGB24, designWidth, designHeight, pitch),
         &cairo_surface_destroy);
-    return cairo_surface_write_to_png(shot.get(), pngFile.c_str()) == CAIRO_STATUS_SUCCESS;
+    const auto write = [](void* stream, const unsigned char* data, unsigned int length) {
+        return SDL_RWwrite(static_cast<SDL_RWops*>(stream), data, 1, length) == length
+                   ? CAIRO_STATUS_SUCCESS
+                   : CAIRO_STATUS_WRITE_ERROR;
+    };
+    return cairo_surface_write_to_png_stream(shot.get(), write, out.get()) == CAIRO_STATUS_SUCCESS &&
+           SDL_RWclose(out.release()) == 0;
 }
 
 void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double scale, int offsetX,

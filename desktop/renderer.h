@@ -89,6 +89,8 @@ public:
 
     // The same frame drawn at the design size, 720 x 1280, saved as a PNG. Answers false when it cannot be.
     bool saveShot(const Stage& stage, const FrontEndLayer& layer, const std::string& pngFile);
+    // The same into a stream opened by the caller, which this closes.
+    bool saveShot(const Stage& stage, const FrontEndLayer& layer, SDL_RWops* png);
 
     struct Cache;  // rasters and text, by file/size and text/style
     struct Pass;   // what one pass over a frame does: note its pieces, draw them, or both

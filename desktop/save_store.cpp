@@ -1,24 +1,31 @@
-// Saved progress as JSON files: read fresh each time, replaced through a synced temporary and a rename.
+// Saved progress as JSON files: read fresh each time, merged and replaced under a lock through a synced
+// temporary.
 #include "desktop/save_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <string>
+#include <ctime>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/plain_file.h"
+#include "levels/level_catalogue.h"
+
 namespace pictolock::desktop {
+
+using Numbers = std::map<std::string, double, std::less<>>;
+
 namespace {
 
 using Json = nlohmann::json;
@@ -31,20 +38,80 @@ bool isStoreName(std::string_view name) {
     return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), allowed);
 }
 
-// A progress file is a few dozen bytes; anything this large or this deeply nested is not one of ours, and a
-// deep tree would overflow the stack when copied or written back.
-constexpr std::streamsize maxFileBytes = 64 * 1024;
+// A temporary that a save killed halfway left: ".<store>.json." and mkostemp's six characters.
+bool isLeftTemporary(std::string_view name) {
+    if (!name.starts_with('.') || name.size() < 14) return false;
+    const std::string_view suffix = name.substr(name.size() - 6);
+    const std::string_view store = name.substr(1, name.size() - 1 - 6 - 6);
+    return name.substr(name.size() - 12, 6) == ".json." && isStoreName(store) &&
+           std::all_of(suffix.begin(), suffix.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// A progress file is a few dozen bytes; anything deeply nested is not one of ours, and a deep tree would
+// overflow the stack when copied.
 constexpr int maxDepth = 8;
 
-// The file's object; an empty one when it is missing, unreadable, corrupt, not an object, too large or too
-// deep.
-Json readObject(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Json::object();
-    std::string text(static_cast<size_t>(maxFileBytes) + 1, '\0');
-    in.read(text.data(), maxFileBytes + 1);
-    if (in.gcount() > maxFileBytes) return Json::object();
-    text.resize(static_cast<size_t>(in.gcount()));
+// A number the game itself writes as progress: a whole level number (or 0, no progress). Only such a number
+// in the file holds a save back from writing a lower one.
+bool isProgress(double value) {
+    return value == std::floor(value) && value >= 0 && value <= levelCount;
+}
+
+// Whole numbers are written as such, so the file reads {"savedLevel": 7} rather than 7.0.
+Json numberJson(double value) {
+    constexpr double wholeLimit = 9007199254740992.0;  // 2^53: beyond it doubles skip whole numbers
+    if (value == std::floor(value) && std::fabs(value) <= wholeLimit) return static_cast<std::int64_t>(value);
+    return value;
+}
+
+std::string reasonOf(int error) {
+    return std::strerror(error);
+}
+
+// An advisory lock on the data folder's lock file, held while a save reads and replaces its file and while
+// the start-up clears what a killed save left.
+class FolderLock {
+public:
+    // Empty when the lock is held, else why it could not be taken.
+    std::string take(const std::filesystem::path& folder) {
+        const std::filesystem::path file = folder / ".save-lock";
+        fd_ = UniqueFd(
+            ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+        if (!fd_) return "cannot open the lock " + printable(file) + " (" + reasonOf(errno) + ")";
+        struct stat info {};
+        if (::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode))
+            return "the lock " + printable(file) + " is not a regular file";
+        // Another game holds it only for the few milliseconds of its own save; a program that keeps it longer
+        // costs this save, not the game.
+        constexpr int attempts = 1000;
+        for (int i = 0; i < attempts; ++i) {
+            if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) return {};
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) return "cannot lock " + printable(file) + " (" + reasonOf(errno) + ")";
+            const timespec pause{0, 2'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+        return "the lock " + printable(file) + " has been held elsewhere for more than 2 seconds";
+    }
+
+private:
+    UniqueFd fd_;  // closing it releases the lock
+};
+
+}  // namespace
+
+SaveSteps SaveSteps::system() {
+    return {
+        .createTemporary = [](char* pattern) { return ::mkostemp(pattern, O_CLOEXEC); },
+        .write = [](int fd, const void* bytes, std::size_t size) { return ::write(fd, bytes, size); },
+        .syncFile = [](int fd) { return ::fsync(fd); },
+        .rename = [](const char* from, const char* to) { return ::rename(from, to); },
+        .syncFolder = [](int fd) { return ::fsync(fd); },
+    };
+}
+
+SaveFileContents parseSaveFile(std::string_view bytes) {
     bool tooDeep = false;
     // Values below the depth limit are dropped as they are read, so no deep tree is ever built.
     const auto keepShallow = [&tooDeep](int depth, Json::parse_event_t, Json&) {
@@ -52,90 +119,109 @@ Json readObject(const std::filesystem::path& file) {
         tooDeep = true;
         return false;
     };
-    Json parsed = Json::parse(text, keepShallow, /*allow_exceptions=*/false);
-    if (tooDeep || !parsed.is_object()) return Json::object();
-    return parsed;
-}
-
-// Whole numbers are written as such, so the file reads {"savedLevel": 7} rather than 7.0.
-Json numberJson(double value) {
-    constexpr double wholeLimit = 9007199254740992.0;  // 2^53: beyond it doubles skip whole numbers
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) <= wholeLimit) {
-        return static_cast<std::int64_t>(value);
+    const Json parsed = Json::parse(bytes, keepShallow, /*allow_exceptions=*/false);
+    SaveFileContents contents;
+    if (tooDeep || !parsed.is_object()) {
+        contents.wellFormed = false;
+        return contents;
     }
-    return value;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    for (const auto& [key, value] : parsed.items()) {
+        if (value.is_number())
+            contents.numbers.emplace(key, value.get<double>());
+        else
+            contents.wellFormed = false;  // the game writes numbers only: this is someone else's data
     }
-    return true;
+    return contents;
 }
 
-bool syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+std::string canonicalSaveText(const Numbers& numbers) {
+    std::string text = "{";
+    for (const auto& [key, value] : numbers) {
+        if (!std::isfinite(value)) continue;  // JSON has no such number
+        if (text.size() > 1) text += ", ";
+        text +=
+            Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " + numberJson(value).dump();
+    }
+    return text + "}\n";
 }
 
-// Replaces `file` so that a crash at any moment leaves either the old bytes or the new ones, never a mix:
-// a temporary file beside it is written and synced, renamed over it, and the folder synced.
-bool replaceFile(const std::filesystem::path& file, std::string_view bytes) {
-    const std::filesystem::path folder = file.parent_path();
-    if (!makePrivateFolders(folder)) return false;
-    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && ::rename(temporary.c_str(), file.c_str()) == 0) return syncFolder(folder);
-    const int failure = errno;  // kept for the report
-    ::unlink(temporary.c_str());
-    errno = failure;
-    return false;
+SaveMerge mergeSave(const SaveFileContents& old, const Numbers& written) {
+    SaveMerge merge{.text = {}, .keepOld = !old.wellFormed};
+    Numbers numbers = old.numbers;
+    for (const auto& [key, value] : written) {
+        if (!std::isfinite(value)) continue;
+        const auto there = numbers.find(key);
+        if (there == numbers.end()) {
+            numbers.emplace(key, value);
+        } else if (isProgress(there->second)) {
+            there->second = std::max(there->second, value);
+        } else {
+            merge.keepOld = true;  // a number the game never writes: the player may want to see it
+            there->second = value;
+        }
+    }
+    merge.text = canonicalSaveText(numbers);
+    if (merge.text.size() > maxSaveFileBytes) {
+        // What the file held does not fit the game's own form: keep it beside and write only what this save
+        // says.
+        merge.keepOld = true;
+        Numbers own;
+        for (const auto& [key, value] : written) {
+            if (const auto kept = numbers.find(key); kept != numbers.end()) own.insert(*kept);
+        }
+        merge.text = canonicalSaveText(own);
+    }
+    return merge;
 }
+
+struct FileStore::Shared {
+    std::filesystem::path dataDir;
+    SaveSteps steps;
+    std::map<std::string, Numbers, std::less<>> unsaved;  // by store name: written, not yet on the disk
+    bool failing = false;
+    bool reported = false;  // the current run of failures has been reported
+    std::function<void(const std::string&)> listener;
+
+    void flush(const std::string& name);
+    std::string save(const std::string& name, const Numbers& written);
+    std::string replaceFile(const std::filesystem::path& file, std::string_view bytes);
+    bool writeAll(int fd, std::string_view bytes);
+};
+
+namespace {
 
 class FileHandle : public KeyValueHandle {
 public:
-    FileHandle(std::filesystem::path file, std::shared_ptr<std::atomic<bool>> reported)
-        : file_(std::move(file)), reported_(std::move(reported)) {}
+    FileHandle(std::shared_ptr<FileStore::Shared> shared, std::string name)
+        : shared_(std::move(shared)), name_(std::move(name)), file_(shared_->dataDir / (name_ + ".json")) {}
 
+    // The file as it is now; a value not yet saved counts when it is higher.
     std::optional<double> readNumber(std::string_view key) override {
-        if (const auto unsaved = unsaved_.find(key); unsaved != unsaved_.end()) return unsaved->second;
-        const Json object = readObject(file_);
-        const auto found = object.find(std::string(key));
-        if (found == object.end() || !found->is_number()) return std::nullopt;
-        return found->get<double>();
+        std::optional<double> stored;
+        const FileRead read = readPlainFile(file_, maxSaveFileBytes);
+        if (read.status == FileStatus::ok) {
+            const SaveFileContents contents = parseSaveFile(read.bytes);
+            if (const auto found = contents.numbers.find(key); found != contents.numbers.end())
+                stored = found->second;
+        }
+        const auto unsaved = shared_->unsaved.find(name_);
+        if (unsaved == shared_->unsaved.end()) return stored;
+        const auto value = unsaved->second.find(key);
+        if (value == unsaved->second.end()) return stored;
+        if (stored && isProgress(*stored)) return std::max(*stored, value->second);
+        return value->second;
     }
 
     void writeNumber(std::string_view key, double value) override {
-        unsaved_.insert_or_assign(std::string(key), value);
+        shared_->unsaved[name_].insert_or_assign(std::string(key), value);
     }
 
-    // Starts from what the file holds now, so keys written there by anyone else survive.
-    void flush() override {
-        if (unsaved_.empty()) return;
-        Json object = readObject(file_);
-        for (const auto& [key, value] : unsaved_) object[key] = numberJson(value);
-        const std::string bytes = object.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-        if (replaceFile(file_, bytes)) {
-            unsaved_.clear();
-        } else if (!reported_->exchange(true)) {
-            std::fprintf(stderr, "pictolock: cannot save progress to %s: %s\n", file_.c_str(),
-                         std::strerror(errno));
-        }
-    }
+    void flush() override { shared_->flush(name_); }
 
 private:
+    std::shared_ptr<FileStore::Shared> shared_;
+    std::string name_;
     std::filesystem::path file_;
-    std::shared_ptr<std::atomic<bool>> reported_;
-    std::map<std::string, double, std::less<>> unsaved_;  // written but not yet flushed
 };
 
 // For a name that could lead outside the data folder: nothing in, nothing out.
@@ -148,19 +234,127 @@ public:
 
 }  // namespace
 
-FileStore::FileStore(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
+void FileStore::Shared::flush(const std::string& name) {
+    const auto unsavedHere = unsaved.find(name);
+    if (unsavedHere == unsaved.end() || unsavedHere->second.empty()) return;
+    const std::string problem = save(name, unsavedHere->second);
+    if (problem.empty()) {
+        unsaved.erase(unsavedHere);
+        failing = false;
+        reported = false;
+        return;
+    }
+    failing = true;
+    if (reported) return;  // a disk that refuses every write is reported once, not on every save
+    reported = true;
+    const std::string line =
+        "cannot save progress: " + problem + "; the level reached is kept while the game runs";
+    std::fprintf(stderr, "pictolock: %s\n", line.c_str());
+    if (listener) listener(line);
+}
+
+std::string FileStore::Shared::save(const std::string& name, const Numbers& written) {
+    if (std::string problem = makePrivateFolders(dataDir); !problem.empty()) return problem;
+    FolderLock lock;
+    if (std::string problem = lock.take(dataDir); !problem.empty()) return problem;
+
+    const std::filesystem::path file = dataDir / (name + ".json");
+    const FileRead old = readPlainFile(file, maxSaveFileBytes);
+    SaveFileContents contents;
+    switch (old.status) {
+        case FileStatus::ok: contents = parseSaveFile(old.bytes); break;
+        case FileStatus::missing: break;
+        case FileStatus::tooLarge: contents.wellFormed = false; break;
+        case FileStatus::notRegular:
+        case FileStatus::failed:
+            // Whatever is there may be the player's progress behind a passing fault: never write over it.
+            return printable(file) + " " + readProblem(old, maxSaveFileBytes) + ", so it is left as it is";
+    }
+    const SaveMerge merge = mergeSave(contents, written);
+    if (merge.keepOld && old.status != FileStatus::missing) {
+        const std::filesystem::path kept = file.string() + ".corrupt";
+        if (steps.rename(file.c_str(), kept.c_str()) != 0)
+            return "cannot keep the unreadable " + printable(file) + " as " + printable(kept) + " (" +
+                   reasonOf(errno) + ")";
+    }
+    return replaceFile(file, merge.text);
+}
+
+bool FileStore::Shared::writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = steps.write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0) errno = ENOSPC;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Replaces `file` so that a crash at any moment leaves either the old bytes or the new ones, never a mix: a
+// temporary file beside it is written and synced, renamed over it, and the folder synced.
+std::string FileStore::Shared::replaceFile(const std::filesystem::path& file, std::string_view bytes) {
+    const std::filesystem::path folder = file.parent_path();
+    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = steps.createTemporary(temporary.data());
+    if (fd < 0) return "cannot create a file in " + printable(folder) + " (" + reasonOf(errno) + ")";
+    bool done = writeAll(fd, bytes) && steps.syncFile(fd) == 0;
+    int failure = errno;
+    if (::close(fd) != 0 && done) done = false, failure = errno;
+    if (done && steps.rename(temporary.c_str(), file.c_str()) != 0) done = false, failure = errno;
+    if (!done) {
+        ::unlink(temporary.c_str());
+        return "cannot write " + printable(file) + " (" + reasonOf(failure) + ")";
+    }
+    const UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd || steps.syncFolder(folderFd.get()) != 0)
+        return "cannot bring " + printable(folder) + " to the disk (" + reasonOf(errno) + ")";
+    return {};
+}
+
+FileStore::FileStore(std::filesystem::path dataDir, SaveSteps steps) : shared_(std::make_shared<Shared>()) {
+    shared_->dataDir = std::move(dataDir);
+    shared_->steps = std::move(steps);
+    std::error_code error;
+    if (!std::filesystem::is_directory(shared_->dataDir, error)) return;
+    FolderLock lock;
+    if (!lock.take(shared_->dataDir).empty()) return;
+    for (std::filesystem::directory_iterator it(shared_->dataDir, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code entryError;
+        if (isLeftTemporary(it->path().filename().native()) && it->is_regular_file(entryError) &&
+            !it->is_symlink(entryError))
+            ::unlink(it->path().c_str());
+    }
+}
 
 std::unique_ptr<KeyValueHandle> FileStore::open(std::string_view storeName) {
     if (!isStoreName(storeName)) return std::make_unique<EmptyHandle>();
-    return std::make_unique<FileHandle>(dataDir_ / (std::string(storeName) + ".json"), reported_);
+    return std::make_unique<FileHandle>(shared_, std::string(storeName));
 }
 
-bool makePrivateFolders(const std::filesystem::path& folder) {
-    std::error_code error;
-    if (folder.empty() || std::filesystem::is_directory(folder, error)) return true;
-    if (!makePrivateFolders(folder.parent_path())) return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 ||
-           (errno == EEXIST && std::filesystem::is_directory(folder, error));
+bool FileStore::saveFailing() const {
+    return shared_->failing;
+}
+
+void FileStore::setSaveFailedListener(std::function<void(const std::string& reason)> listener) {
+    shared_->listener = std::move(listener);
+}
+
+std::string makePrivateFolders(const std::filesystem::path& folder) {
+    if (folder.empty()) return {};
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode) ? std::string() : printable(folder) + " is not a folder";
+    }
+    if (errno == ENOTDIR || errno == ENOENT) {
+        if (std::string problem = makePrivateFolders(folder.parent_path()); !problem.empty()) return problem;
+    }
+    if (::mkdir(folder.c_str(), 0700) == 0) return {};
+    const int failure = errno;
+    if (failure == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
+    if (failure == EEXIST) return printable(folder) + " is not a folder";
+    return "cannot make the folder " + printable(folder) + " (" + reasonOf(failure) + ")";
 }
 
 }  // namespace pictolock::desktop

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/words.h"
+#include "desktop/plain_file.h"
 
 namespace pictolock::desktop {
 
@@ -27,6 +28,9 @@ std::string checkArguments(const ScriptCommand& c) {
     if (c.verb == "wait") return n == 1 && isCount(c.args[0]) ? "" : "wait takes a number of milliseconds";
     if (c.verb == "frames") return n == 1 && isCount(c.args[0]) ? "" : "frames takes a number of frames";
     if (c.verb == "shot") {
+        // Shots land in one folder: a name with a slash could write anywhere the player can.
+        if (n == 1 && c.args[0].find('/') != std::string::npos)
+            return "shot takes a FILE.png with no folder in it";
         return n == 1 && c.args[0].size() > 4 && c.args[0].ends_with(".png") ? "" : "shot takes a FILE.png";
     }
     if (c.verb == "quit") return n == 0 ? "" : "quit takes nothing";
@@ -37,9 +41,9 @@ std::string checkArguments(const ScriptCommand& c) {
         if (what == "text") return n >= 2 ? "" : "expect text takes a control path and the text";
         if (what == "shown" || what == "hidden")
             return n == 2 ? "" : "expect " + what + " takes one control path";
-        return "expect takes screen, text, shown or hidden, not \"" + what + "\"";
+        return "expect takes screen, text, shown or hidden, not \"" + printable(what) + "\"";
     }
-    return "unknown command \"" + c.verb + "\"";
+    return "unknown command \"" + printable(c.verb) + "\"";
 }
 
 }  // namespace

@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <toml++/toml.h>
 
+#include "desktop/plain_file.h"
 #include "desktop/system_browser.h"
 
 namespace pictolock::desktop {
@@ -53,8 +52,9 @@ std::optional<std::string> take(const Key& key, const toml::node& value, Desktop
     }
     const std::optional<std::string> text = value.value_exact<std::string>();
     if (!text) return quoted + " must be a string in quotes";
-    if (key.kind == Kind::webAddress && !SystemBrowser::isWebAddress(*text)) {
-        return quoted + " must be a web address starting with http:// or https://";
+    if (key.kind == Kind::webAddress) {
+        if (const std::string problem = SystemBrowser::webAddressProblem(*text); !problem.empty())
+            return quoted + " must be " + problem;
     }
     settings.game.*key.text = *text;
     return std::nullopt;
@@ -87,23 +87,22 @@ std::string SettingsError::message() const {
 
 std::variant<DesktopSettings, SettingsError> readSettingsFile(const std::filesystem::path& file,
                                                               bool mustExist) {
-    const std::string fileName = file.string();
-    std::error_code error;
-    if (!mustExist && std::filesystem::status(file, error).type() == std::filesystem::file_type::not_found) {
-        return DesktopSettings{};
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in || std::filesystem::is_directory(file, error))
-        return SettingsError{fileName, 0, "cannot be read"};
-    std::ostringstream text;
-    text << in.rdbuf();
+    const FileRead read = readPlainFile(file, maxSettingsBytes);
+    if (read.status == FileStatus::missing && !mustExist) return DesktopSettings{};
+    if (read.status != FileStatus::ok)
+        return SettingsError{printable(file), 0, readProblem(read, maxSettingsBytes)};
+    return parseSettings(read.bytes, file.string());
+}
 
+std::variant<DesktopSettings, SettingsError> parseSettings(std::string_view text,
+                                                           const std::string& sourceName) {
+    const std::string fileName = printable(sourceName);
     toml::table table;
     try {
-        table = toml::parse(text.str(), fileName);
+        table = toml::parse(text, sourceName);
     } catch (const toml::parse_error& bad) {
         return SettingsError{fileName, lineOf(bad.source()),
-                             "not valid TOML: " + std::string(bad.description())};
+                             "not valid TOML: " + printable(bad.description())};
     }
 
     // toml++ keeps keys sorted by name, so the problem reported is the first by line, not by name.
@@ -115,7 +114,7 @@ std::variant<DesktopSettings, SettingsError> readSettingsFile(const std::filesys
     for (const auto& [name, value] : table) {
         const Key* key = findKey(name.str());
         if (!key) {
-            note(lineOf(name.source()), "unknown key '" + std::string(name.str()) + "'");
+            note(lineOf(name.source()), "unknown key '" + printable(name.str()) + "'");
         } else if (std::optional<std::string> problem = take(*key, value, settings)) {
             note(lineOf(value.source()), std::move(*problem));
         }

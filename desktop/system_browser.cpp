@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
+
+#include "desktop/plain_file.h"
 
 extern char** environ;
 
@@ -23,7 +27,29 @@ struct SystemBrowser::Openers {
 SystemBrowser::SystemBrowser(std::string opener)
     : opener_(std::move(opener)), openers_(std::make_shared<Openers>()) {}
 
-bool SystemBrowser::isWebAddress(std::string_view url) {
+namespace {
+
+// The byte length of a space other than ASCII's, a C1 control or an invisible mark at the start of `text`, in
+// UTF-8; 0 when there is none. An address holding one looks like something it is not.
+std::size_t hiddenSpaceAt(std::string_view text) {
+    constexpr std::string_view spaces[] = {
+        "\u00a0", "\u1680", "\u180e", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
+        "\u2006", "\u2007", "\u2008", "\u2009", "\u200a", "\u200b", "\u200c", "\u200d", "\u200e",
+        "\u200f", "\u2028", "\u2029", "\u202a", "\u202b", "\u202c", "\u202d", "\u202e", "\u202f",
+        "\u205f", "\u2060", "\u2066", "\u2067", "\u2068", "\u2069", "\u3000", "\ufeff",
+    };
+    const auto lead = static_cast<unsigned char>(text.front());
+    if (lead == 0xc2 && text.size() > 1 && static_cast<unsigned char>(text[1]) < 0xa0)
+        return 2;  // U+0080..U+009F
+    for (std::string_view space : spaces) {
+        if (text.starts_with(space)) return space.size();
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string SystemBrowser::webAddressProblem(std::string_view url) {
     const auto startsWith = [url](std::string_view scheme) {
         return url.size() > scheme.size() &&
                std::equal(scheme.begin(), scheme.end(), url.begin(),
@@ -33,8 +59,17 @@ bool SystemBrowser::isWebAddress(std::string_view url) {
         const auto byte = static_cast<unsigned char>(c);
         return byte <= ' ' || byte == 0x7f;
     };
-    return (startsWith("http://") || startsWith("https://")) &&
-           std::none_of(url.begin(), url.end(), isControlOrSpace);
+    if (!startsWith("http://") && !startsWith("https://"))
+        return "a web address starting with http:// or https://";
+    if (std::any_of(url.begin(), url.end(), isControlOrSpace))
+        return "a web address with no spaces or control characters";
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        if (static_cast<unsigned char>(url[i]) >= 0x80 && hiddenSpaceAt(url.substr(i)) > 0)
+            return "a web address with no spaces or invisible characters of any script";
+    }
+    if (url.size() > maxAddressBytes)
+        return "a web address of at most " + std::to_string(maxAddressBytes) + " bytes";
+    return {};
 }
 
 void SystemBrowser::openUrl(std::string_view url) {
@@ -48,14 +83,29 @@ void SystemBrowser::openUrl(std::string_view url) {
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     const int spawned = posix_spawnp(&child, opener_.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return;
+    if (spawned != 0) {
+        std::fprintf(stderr, "pictolock: cannot start %s to open a web address (%s)\n",
+                     printable(opener_).c_str(), std::strerror(spawned));
+        return;
+    }
 
     {
         std::lock_guard lock(openers_->mutex);
         ++openers_->running;
     }
-    std::thread([child, openers = openers_] {
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    std::thread([child, openers = openers_, opener = printable(opener_), shown = printable(address)] {
+        int status = 0;
+        pid_t reaped = -1;
+        do {
+            reaped = waitpid(child, &status, 0);
+        } while (reaped < 0 && errno == EINTR);
+        if (reaped == child && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+            // posix_spawnp reports a missing program through the child, which exits with 127.
+            std::fprintf(stderr, "pictolock: %s could not open %s (exit status %d)\n", opener.c_str(),
+                         shown.c_str(), WEXITSTATUS(status));
+        } else if (reaped == child && WIFSIGNALED(status)) {
+            std::fprintf(stderr, "pictolock: %s ended by signal %d while opening %s\n", opener.c_str(),
+                         WTERMSIG(status), shown.c_str());
         }
         std::lock_guard lock(openers->mutex);
         --openers->running;

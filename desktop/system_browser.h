@@ -1,6 +1,7 @@
 // Opening web addresses in the player's browser through xdg-open, started without a shell.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,12 +15,19 @@ public:
     // `opener` is the program handed each address (found on PATH unless it has a slash).
     explicit SystemBrowser(std::string opener = "xdg-open");
 
-    // Starts the opener for an http(s) address and returns at once; anything else, or a failure to start it,
-    // passes without a word to the player.
+    // Starts the opener for an http(s) address and returns at once; anything else passes without a word. An
+    // opener that cannot start, or ends in failure, gives one line on standard error and nothing in the
+    // window.
     void openUrl(std::string_view url) override;
 
-    // http:// or https:// (in any case) followed by something, with no spaces or control characters.
-    static bool isWebAddress(std::string_view url);
+    // Browsers take addresses up to about this long; a longer one is not the game's.
+    static constexpr std::size_t maxAddressBytes = 2048;
+
+    // http:// or https:// (in any case) followed by something, at most maxAddressBytes long, with no spaces
+    // (ASCII or not), no control characters and no invisible marks.
+    static bool isWebAddress(std::string_view url) { return webAddressProblem(url).empty(); }
+    // Why `url` is not such an address, in words that follow "must be": empty when it is one.
+    static std::string webAddressProblem(std::string_view url);
 
     // Blocks until every opener started so far has ended and been reaped (for tests).
     void waitForOpeners();

@@ -19,9 +19,11 @@ struct LevelContent {
 inline constexpr std::array<LevelContent, 33> levelContent{{
     // Level 1 (one digit wheel). Picture: a night sky over a dark rounded hill. A crescent moon sits in
     // the top-left corner and exactly seven five-pointed stars, all the same size and shape, are scattered
-    // across the sky at different heights. Nothing else is in the sky. One empty answer box with a "?".
-    // Solution: the stars are the only things to count (the moon is plainly not a star): seven stars, 7.
-    {1, "7", "count the stars"},
+    // across the sky at different heights. Nothing else is in the sky. One empty answer box, like every
+    // other level's, with a small grey star icon on a white tag just above it, the way level 2 marks what
+    // each box counts.
+    // Solution: the icon says to count the stars (the moon is plainly not a star): seven stars, 7.
+    {1, "7", "moon is no star"},
 
     // Level 2 (three digit wheels). Picture: a framed sea scene: sky on top, water in the middle, sea bed
     // below. Six gulls (simple bird shapes) fly in the sky, two small sailboats float on the water and four
@@ -29,14 +31,14 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // three answer boxes with small grey icons above them, left to right: a fish, a sailboat, a bird.
     // Solution: each box asks how many of its icon's kind are inside the frame (the icons themselves sit
     // outside it): 4 fish, 2 boats, 6 birds, so 426.
-    {2, "426", "count each kind"},
+    {2, "426", "count by the icons"},
 
     // Level 3 (three digit wheels). Picture: a school chalkboard with three sums written side by side in
     // columns, school style: a number, the sign and second number under it, a line, and a "?" under the
     // line. Left column: 3 over "+ 5". Middle column: 9 over "- 7" (a proper minus sign). Right column:
     // 2 over "x 3" (a proper times sign). Each "?" sits straight above one answer box.
     // Solution: 3 + 5 = 8, 9 - 7 = 2 and 2 x 3 = 6, read left to right: 826.
-    {3, "826", "do the sums"},
+    {3, "826", "mind each sign"},
 
     // Level 4 (four letter wheels). Picture: four drawings in a row, each above one empty box: a sitting
     // cat, a ship's anchor, a door key and a plain white egg. No words anywhere in the picture.
@@ -52,7 +54,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // boxes carry the small numbers 1 to 4.
     // Solution: with north at the top, left is west, up is north and right is east, so legs 1 to 4 read
     // W, N, E, N: WNEN.
-    {5, "WNEN", "follow the path"},
+    {5, "WNEN", "direction of each leg"},
 
     // Level 6 (three letter wheels). Picture: on the left, a paper luggage tag on a string; on it the word
     // KEY set in DejaVu Sans Bold and flipped left to right, so from left to right it shows a Y, a
@@ -61,7 +63,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Solution: the writing is mirror writing; flipped back (as the mirror would show it) it reads KEY.
     // Read as it stands it gives YEK with backwards letters, which is no word. (Turned upside down rather
     // than mirrored, the tag would show the Y upside down too.)
-    {6, "KEY", "try a mirror"},
+    {6, "KEY", "mirror writing"},
 
     // Level 7 (three digit wheels). Picture: a round wall clock with the numbers 1 to 12 and minute ticks.
     // The long thin minute hand points exactly at the 9; the short thick hour hand points three quarters
@@ -69,7 +71,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Solution: the minute hand on the 9 means 45 minutes; the hour hand has passed the 7 but not reached
     // the 8, so the hour is 7. The time is 7:45, entered as 745. The hands differ in length and thickness,
     // and swapping them would not fit (an hour hand exactly on the 9 goes with a minute hand on the 12).
-    {7, "745", "what time is it?"},
+    {7, "745", "the hour hand lags"},
 
     // Level 8 (four digit wheels). Picture: a brick wall with a carved stone block set into it; on the
     // stone, in capitals: MCMLXXXVII. Four empty boxes below.
@@ -80,7 +82,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // on a strip of water. Under it, in large letters: "B -> G" (a B, an arrow, a G). Four empty boxes.
     // Solution: the drawing is a BOAT; turning its B into a G gives GOAT. Other names for it (ship, canoe)
     // have no B to change, so only BOAT works, and only GOAT fits the four boxes.
-    {9, "GOAT", "swap one letter"},
+    {9, "GOAT", "B in its name"},
 
     // Level 10 (three digit wheels). Picture: three balance scales, each hanging perfectly level. Scale 1:
     // two circles on the left pan, a weight marked 6 on the right. Scale 2: one square on the left, a
@@ -89,14 +91,14 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // with a circle, a square and a triangle above them, in that order.
     // Solution: two circles weigh 6, so a circle is 3; a square balances 3 + 2, so it is 5; a triangle
     // and a circle balance two squares (10), so the triangle is 10 - 3 = 7. Code 357.
-    {10, "357", "weigh it up"},
+    {10, "357", "start with the circles"},
 
     // Level 11 (four letter wheels). Picture: a glass bottle lying on the sand next to the rolled-out
     // paper note that was inside it. At the top of the note: "A=1 B=2 C=3 ...". Below that, four numbers,
     // each in its own small box: 8, 5, 12, 16. Four empty boxes at the bottom.
     // Solution: each number is a letter's place in the alphabet: 8 = H, 5 = E, 12 = L, 16 = P, so HELP.
     // The boxes keep 12 and 16 from being read as 1, 2 and 1, 6.
-    {11, "HELP", "letters as numbers"},
+    {11, "HELP", "12 is one letter"},
 
     // Level 12 (three letter wheels). Picture: five tear-off calendar pages in a row; each page shows
     // only a short weekday name at the top: MON, WED, FRI, ???, TUE. Three empty boxes below.
@@ -116,7 +118,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // three empty boxes, an arrow from RAIN to the boxes and an arrow from the boxes to TIE.
     // Solution: the word must follow RAIN and come before TIE: rainBOW and BOW tie. Other words after
     // RAIN (coat, drop, fall) are not three letters or make nothing with TIE. Answer BOW.
-    {14, "BOW", "one word links both"},
+    {14, "BOW", "two compound words"},
 
     // Level 15 (three digit wheels). Picture: three dice standing on a glass shelf, drawn in 3D with the
     // top face and two front faces showing. Top faces, left to right: 2, 6 and 3 pips. Front faces: left
@@ -126,7 +128,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // word "opposite" joins pip faces in pairs: 1 with 6, 2 with 5, 3 with 4.
     // Solution: the face on the shelf is the one opposite the top face: 2 gives 5, 6 gives 1 and 3 gives
     // 4, so 514. The front faces are not asked for; the arrows point at the undersides.
-    {15, "514", "look underneath"},
+    {15, "514", "bottom is opposite top"},
 
     // Level 16 (two letter wheels). Picture: four flat tiles stacked in a column, each split into a left and
     // a right half with one capital letter in each half: A|Z, B|Y, C|X and, at the bottom, ?|?. Each half
@@ -140,45 +142,45 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // middle 30. Bottom left: corners 1, 7, 3, middle 21. Bottom right: corners 9, 8, 7, middle "?".
     // Solution: the middle is the product of the corners: 2 x 3 x 4 = 24, 5 x 1 x 6 = 30, 1 x 7 x 3 = 21.
     // The sums (9, 12, 11) do not lead to 24, 30, 21 by any one rule. So 9 x 8 x 7 = 504.
-    {17, "504", "corners to centre"},
+    {17, "504", "multiply the corners"},
 
     // Level 18 (four wheels of X, T, N, E). Picture: four trays in a 2 x 2 grid, numbered 1 to 4 in
     // circles, each holding a few loose sticks that were pulled apart but kept pointing the way they did.
     // Tray 1: two long upright sticks and one long stick slanting from top left to bottom right. Tray 2:
     // one long upright stick and three short flat sticks. Tray 3: two long slanting sticks, one leaning
-    // each way, lying apart. Tray 4: one long flat stick above one long upright of the same length. On the
+    // each way, lying crossed at their middles, one on top of the other. Tray 4: one long flat stick above one long upright of the same length. On the
     // right, an example card: two uprights and a short bar lying apart, small arrows pushing them together,
     // and below them the finished H. The numbers 1 to 4 stand above the four answer boxes.
     // Solution: push each box's sticks back together into a letter the wheels offer: two uprights and a
     // diagonal make N, an upright and three short bars make E, two crossing slants make X, and an upright
     // under a flat bar makes T. NEXT. Only E takes four sticks and only N three; of the two-stick sets
-    // only the slanting pair can be X.
-    {18, "NEXT", "build a letter"},
+    // only the crossed pair can be X.
+    {18, "NEXT", "letters from the wheel"},
 
     // Level 19 (four letter wheels). Picture: a tall wooden door with a closed padlock. A paper note
     // pinned to the door reads GRRU. A small tag hangs from the padlock reading "D->A E->B". Four boxes.
     // Solution: the tag says every letter stands for the one three places before it in the alphabet:
     // G -> D, R -> O, R -> O, U -> R, so DOOR. Shifting the other way gives JUUX, which is no word.
-    {19, "DOOR", "shift each letter"},
+    {19, "DOOR", "same shift for all"},
 
     // Level 20 (three digit wheels). Picture: at the top, a brass lock plate with a key-shaped slot: a
     // flat key outline lying sideways, round bow on the left, four teeth hanging down from the blade. From
-    // the bow to the tip the teeth are tall, short, medium, tall (three clearly different heights, e.g.
-    // 12, 24 and 36 px). Below, four keys drawn the same way round (bow left, teeth down), all the same
-    // size and colour, each with a round paper tag on its bow. Tag 372: tall, medium, short, tall. Tag 451:
-    // tall, short, medium, short. Tag 608: tall, short, medium, tall. Tag 219: medium, short, medium, tall.
-    // Three empty boxes.
+    // the bow to the tip the teeth are tall, short, medium, tall (three heights far apart, 12, 36 and
+    // 60 px, so they still tell apart on a small phone). Below, four keys drawn the same way round (bow
+    // left, teeth down), all the same size and colour, each with a round paper tag on its bow. Tag 372:
+    // tall, medium, short, tall. Tag 451: tall, medium, medium, short. Tag 608: tall, short, medium, tall.
+    // Tag 219: medium, short, short, tall. Three empty boxes.
     // Solution: only the key tagged 608 has the slot's teeth, tall-short-medium-tall. Key 372 has them
-    // back to front (it would only go in tip first) and 451 and 219 each differ in one tooth. Answer 608.
+    // back to front (it would only go in tip first); 451 differs in three teeth and 219 in two. Answer 608.
     {20, "608", "match the teeth"},
 
     // Level 21 (three letter wheels). Picture: a lighthouse on a rock in thick fog, its beam sending out
     // three flash groups, each drawn inside its own box as dots and dashes: box 1 "..-.", box 2 "---",
-    // box 3 "--.". In a lower corner, a small key of eight letters: E ".", F "..-.", G "--.", M "--",
+    // box 3 "--.". In a lower corner, a key of eight letters, each row well inside its box: E ".", F "..-.", G "--.", M "--",
     // N "-.", O "---", S "...", T "-". Three empty boxes.
     // Solution: this is Morse code; box 1 is F, box 2 is O and box 3 is G: FOG. Each box holds exactly one
     // letter, so the letters cannot run together, and each box matches exactly one entry of the key.
-    {21, "FOG", "dots and dashes"},
+    {21, "FOG", "a letter per box"},
 
     // Level 22 (four digit wheels). Picture: on the left, a happy dog whose collar carries a bone-shaped
     // tag reading LUNA. On the right, a phone keypad: 1, 2 ABC, 3 DEF, 4 GHI, 5 JKL, 6 MNO, 7 PQRS,
@@ -195,20 +197,21 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Solution: each brick is the sum of the two it stands on; the 38 above the 15 gives the empty bottom
     // brick, 38 - 15 = 23. Second row: 38, 23 + 31 = 54, 31 + 9 = 40. Third row: 38 + 54 = 92 and
     // 54 + 40 = 94. Top: 92 + 94 = 186.
-    {23, "186", "add the two below"},
+    {23, "186", "work back from 38"},
 
-    // Level 24 (four letter wheels). Picture: four alarm clocks stand on a shelf, one above each box. Each
-    // dial shows the numbers 12, 3, 6 and 9, a tick at every other hour, a long thin minute hand straight
-    // up at the 12 and a short thick hour hand: the first shows 8 o'clock, the second 9 o'clock, the third
-    // 4 o'clock, the fourth 5 o'clock. Above them a hanging sign reads "1 = A".
+    // Level 24 (four letter wheels). Picture: four big alarm clocks on two shelves, two on each, each with
+    // a round tag numbered 1 to 4 at its upper left (top row 1 and 2, bottom row 3 and 4); the same numbers
+    // stand above the four boxes. Each dial shows all twelve hour numbers, a long thin minute hand straight
+    // up at the 12 and a short thick hour hand: clock 1 shows 8 o'clock, clock 2 9 o'clock, clock 3
+    // 4 o'clock, clock 4 5 o'clock. To the right a hanging sign reads "1=A".
     // Solution: each clock's hour becomes the letter at that place in the alphabet, as the label shows:
     // 8 = H, 9 = I, 4 = D, 5 = E, so HIDE.
-    {24, "HIDE", "hours to letters"},
+    {24, "HIDE", "only the hours matter"},
 
     // Level 25 (three letter wheels). Picture: two clear plastic cards, one above the other, with a "+"
     // between them and an "=" above the three answer boxes, the same size and with the same corner marks;
-    // each square of a card sits straight above its answer box, and a small picture shows one card sliding
-    // onto the other. Each card shows three dotted squares in the same
+    // each square of a card sits straight above its answer box, and a small picture shows the top card
+    // coming straight down onto the other, corner marks together, into one stack of two. Each card shows three dotted squares in the same
     // places; each square is a grid three dots wide and five high, and the strokes run between the dots.
     // Card 1: square 1 has an upright stroke down the left side and a bar across the middle; square 2 has
     // only a bar along the bottom; square 3 has one stroke slanting from the middle of the left side up to
@@ -218,7 +221,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Solution: laid on top of each other, square 1 holds an upright and three bars (E), square 2 an
     // upright and a bottom bar (L), square 3 an upright and two slants from its middle (K): ELK. Neither
     // card alone spells anything.
-    {25, "ELK", "stack the cards"},
+    {25, "ELK", "the strokes add up"},
 
     // Level 26 (four digit wheels). Picture: a 4 x 4 grid split into four 2 x 2 boxes by thicker lines,
     // with the caption "1 to 4 in each row, column, box". Given digits, row by row from the top (a dash is
@@ -230,7 +233,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // then holds 2, 4 and 1, so the triangle is 3. Row 3 lacks 2 and 4 in columns 2 and 3; column 2 has a 4,
     // so row 3 column 2 is 2, and column 2 (3, ?, 2, 4) gives the square 1. Code 4132; the grid has only
     // this one way to be filled.
-    {26, "4132", "rows columns and boxes"},
+    {26, "4132", "start with column 1"},
 
     // Level 27 (three digit wheels). Picture: a board of light bulbs in four rows and three columns. Each
     // row is a wire starting at a round tag on the left; the tags, top to bottom, read 8, 4, 2, 1. A lit bulb
@@ -270,7 +273,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Solution: the dots say how many: the thing seen four times (balls) gives the first letter, twice
     // (anchors) the second, three times (crabs) the third and once (the kite) the fourth. Initials: BACK.
     // Sand, sea and sky are each seen once too, but their S gives BACS, which is no word.
-    {30, "BACK", "how many of each"},
+    {30, "BACK", "first letters by count"},
 
     // Level 31 (four digit wheels). Picture: a 3 x 3 grid of outline shapes with a total after each row
     // and under each column. Row 1: circle, triangle, circle, total 21. Row 2: square, square, triangle,
@@ -287,11 +290,13 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // cursor. Its keyboard shows the three letter rows Q W E R T Y U I O P / A S D F G H J K L /
     // Z X C V B N M. Two cartoon hands rest on it one key too far to the right: the left forefinger on G
     // instead of F and the right forefinger on K instead of J (the F and J keys show their small bumps).
+    // The forefingers are slim and cross the bottom row only over B and past M, so every key the puzzle
+    // reads stays in full view.
     // Above the hands, a small curved arrow points left with a "1" beside it. Four empty boxes.
     // Solution: every letter was typed one key to the right of the one meant, so take the key to the left
     // of each: V -> C, P -> O, F -> D, R -> E: CODE. Going right instead gives B and then a key with no
     // letter, so only left works.
-    {32, "CODE", "hands one key off"},
+    {32, "CODE", "step each key left"},
 
     // Level 33 (four letter wheels). Picture: an old map drawn as a 5 x 5 grid of squares, each holding one
     // capital letter, except the fourth square of the top row, which holds a small ship (the start). Rows,

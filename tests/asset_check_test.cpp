@@ -1,5 +1,5 @@
-// The shipped art: every picture the game names exists, is safe, fits its box, and the layout matches the
-// game.
+// The shipped art: every picture the game names exists, is safe, fits its box, keeps its text and shapes
+// clear of edges, and the layout matches the game.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -108,6 +108,87 @@ TEST(SvgCheck, BrokenMarkupWrongFontsAndSmallTextAreRefused) {
         EXPECT_TRUE(mentions(report, says))
             << text << "\n-> " << (report.ok() ? "passed" : report.faults.front());
     }
+}
+
+std::string layoutFaults(const std::string& text) {
+    std::string all;
+    for (const std::string& f : checkArtLayout(text)) all += f + "\n";
+    return all;
+}
+
+TEST(ArtLayoutCheck, TextCrowdingItsBoxAndArtCutOffByAClipAreFound) {
+    const std::string clip =
+        R"svg(<defs><clipPath id="card"><rect x="8" y="8" width="80" height="80"/></clipPath></defs>)svg";
+    const std::pair<std::string, std::string_view> cases[] = {
+        // "MW" in 28 px bold is 59 px wide: in a 64 px key it all but touches both sides.
+        {svg(R"svg(<rect x="16" y="20" width="64" height="56" fill="#FFFFFF" stroke="#2B2D42" stroke-width="4"/>
+<text x="48" y="58" font-size="28" font-weight="bold" text-anchor="middle">MW</text>)svg"),
+         "the text \"MW\" comes within 0 px of the edge of its box (line 4)"},
+        // Text that starts at its box's left edge, the anchor's default.
+        {svg(R"svg(<rect x="4" y="20" width="88" height="56" fill="#FFFFFF"/>
+<text x="6" y="58" font-size="28">E</text>)svg"),
+         "the text \"E\" comes within 2 px"},
+        // Letter spacing widens the row past the box.
+        {svg(R"svg(<rect x="10" y="20" width="76" height="56" fill="#FFFFFF"/>
+<text x="48" y="58" font-size="28" letter-spacing="12" text-anchor="middle">1 2</text>)svg"),
+         "the text \"1 2\" comes within 1 px"},
+        // A circle poking out of the card, as a telescope's end did.
+        {svg(clip + R"svg(<g clip-path="url(#card)"><circle cx="80" cy="48" r="12" fill="#FFD166"/></g>)svg"),
+         "line 4: the <circle> is cut off by the clip of line 4"},
+        // The stroke counts: the shape is inside, its outline is not.
+        {svg(clip +
+             R"svg(<g clip-path="url(#card)"><rect x="20" y="10" width="40" height="40" stroke="#2B2D42" stroke-width="6"/></g>)svg"),
+         "the <rect> is cut off"},
+        // An arc that bulges past the clip although both its ends lie inside.
+        {svg(clip +
+             R"svg(<g clip-path="url(#card)"><path d="M 20 30 A 28 28 0 0 1 76 30" fill="none"/></g>)svg"),
+         "the <path> is cut off"},
+        // Inside a turned group the clip turns with the art: a bar running out past its right side is cut.
+        {svg(R"svg(<g transform="translate(48 48) rotate(9)"><clipPath id="pic"><rect x="-30" y="-30" width="60" height="60"/></clipPath>
+<g clip-path="url(#pic)"><rect x="-20" y="0" width="60" height="10" fill="#A7B1C2"/></g></g>)svg"),
+         "the <rect> is cut off by the clip of line 4"},
+        // A text too is cut off.
+        {svg(clip +
+             R"svg(<g clip-path="url(#card)"><text x="60" y="60" font-size="40" font-weight="bold">AB</text></g>)svg"),
+         "the text \"AB\" is cut off"},
+    };
+    for (const auto& [text, says] : cases) {
+        const std::string faults = layoutFaults(text);
+        EXPECT_NE(faults.find(says), std::string::npos)
+            << text << "\n-> " << (faults.empty() ? "passed" : faults);
+    }
+}
+
+TEST(ArtLayoutCheck, RoomyTextBandsBadgesAndMarkedSceneryPass) {
+    const std::string clip =
+        R"svg(<defs><clipPath id="card"><rect x="8" y="8" width="80" height="80"/></clipPath></defs>)svg";
+    const std::string cases[] = {
+        // A digit well inside its key.
+        svg(R"svg(<rect x="16" y="16" width="64" height="64" rx="10" fill="#FFFFFF" stroke="#2B2D42" stroke-width="4"/>
+<text x="48" y="60" font-size="40" font-weight="bold" text-anchor="middle">7</text>)svg"),
+        // A number on a round badge that sits over its tray's corner: the badge is what the text sits on.
+        svg(R"svg(<rect x="10" y="10" width="76" height="76" fill="#F4E3C3" stroke="#2B2D42" stroke-width="6"/>
+<circle cx="14" cy="14" r="20" fill="#FFFFFF" stroke="#2B2D42" stroke-width="4"/>
+<text x="14" y="24" font-size="28" font-weight="bold" text-anchor="middle">1</text>)svg"),
+        // A label on a drawn tag that hangs over the floor's edge: the tag is what the text sits on.
+        svg(R"svg(<rect x="0" y="60" width="96" height="36" fill="#A7B1C2"/>
+<path d="M 20 40 H 76 V 90 H 20 Z" fill="#FFF8EC"/>
+<text x="48" y="74" font-size="28" font-weight="bold" text-anchor="middle">E</text>)svg"),
+        // Sky and ground run across the whole card; the sun stays inside it.
+        svg(clip + R"svg(<g clip-path="url(#card)"><rect x="0" y="0" width="96" height="60" fill="#BFE3F2"/>
+<path d="M 0 60 Q 48 40 96 60 V 96 H 0 Z" fill="#6BBF8A" stroke="#2B2D42" stroke-width="4"/>
+<circle cx="30" cy="30" r="12" fill="#FFD166"/></g>)svg"),
+        // A brick wall that runs on under the frame says so.
+        svg(clip +
+            R"svg(<g clip-path="url(#card)"><g class="wall bleed"><rect x="-20" y="20" width="50" height="20" fill="#EF8354"/></g>
+<path class="bleed" d="M 70 96 L 60 50 L 90 50 L 100 96 Z" fill="#7B5EA7"/></g>)svg"),
+        // A hill across a turned picture spans that picture's clip, though not the clip's box on the screen.
+        svg(R"svg(<g transform="translate(48 48) rotate(9)"><clipPath id="pic"><rect x="-30" y="-30" width="60" height="60"/></clipPath>
+<g clip-path="url(#pic)"><path d="M -34 34 V 10 L 0 -4 L 34 10 V 34 Z" fill="#A7B1C2"/></g></g>)svg"),
+        // Art outside any clip, and text outside any box, are not judged.
+        svg(R"svg(<circle cx="0" cy="0" r="30" fill="#FFD166"/><text x="0" y="90" font-size="30">edge</text>)svg"),
+    };
+    for (const std::string& text : cases) EXPECT_EQ(layoutFaults(text), "") << text;
 }
 
 Layout shippedLayout() {
@@ -262,6 +343,18 @@ TEST(ShippedArt, EverySvgIsSafeAndDrawnAtTheSizeOfItsBox) {
             EXPECT_EQ(*report.viewWidth, it->second.first) << name << " is not drawn at its box's width";
             EXPECT_EQ(*report.viewHeight, it->second.second) << name << " is not drawn at its box's height";
         }
+    }
+    EXPECT_GE(checked, levelCount) << "the level pictures were not found at all";
+}
+
+TEST(ShippedArt, NoTextCrowdsItsBoxAndNoPictureIsCutOffByItsFrame) {
+    int checked = 0;
+    for (const auto& file : fs::recursive_directory_iterator(assetDir)) {
+        if (file.path().extension() != ".svg") continue;
+        ++checked;
+        const std::string name = fs::relative(file.path(), assetDir).generic_string();
+        for (const std::string& fault : checkArtLayout(readFile(file.path())))
+            ADD_FAILURE() << name << ": " << fault;
     }
     EXPECT_GE(checked, levelCount) << "the level pictures were not found at all";
 }

@@ -1,6 +1,11 @@
 // The analytics log: one JSON line per report, in order, escaped, into a folder made when needed.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <ctime>
 #include <filesystem>
@@ -97,6 +102,96 @@ TEST_F(AnalyticsLogTest, AFileThatCannotBeWrittenDropsItsLinesQuietly) {
     log.trackEvent("uiEvents", "click", "Button Play");
     log.drain();
     EXPECT_TRUE(fs::is_regular_file(folder / "a-file"));
+}
+
+TEST_F(AnalyticsLogTest, ALogThatIsALinkAFifoOrAFolderIsNeverWrittenAndSaysSoOnce) {
+    std::ofstream(folder / "outside.txt") << "the player's own file\n";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a link out of the data folder",
+         [this](const fs::path& file) { fs::create_symlink(folder / "outside.txt", file); },
+         "is a symbolic link"},
+        {"a FIFO nobody reads", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "is not a regular file"},
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = folder / "analytics.jsonl";
+        fs::remove_all(file);
+        c.make(file);
+        testing::internal::CaptureStderr();
+        {
+            AnalyticsLog log(file, fixedTime);
+            log.trackScreenView("Main Menu");
+            log.drain();
+            log.trackScreenView("Level 1");
+        }  // going, the log neither hangs nor writes
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+    EXPECT_EQ(lines(folder / "outside.txt"), std::vector<std::string>{"the player's own file"});
+}
+
+TEST_F(AnalyticsLogTest, PastItsSizeTheLogStartsAfreshKeepingOneOlderLog) {
+    const fs::path file = folder / "analytics.jsonl";
+    const auto play = [&](int reports) {
+        AnalyticsLog log(file, fixedTime, 1000);
+        for (int i = 0; i < reports; ++i) {
+            log.trackScreenView("Level " + std::to_string(i));
+            log.drain();  // one batch a report, as when the player taps along
+        }
+    };
+    play(30);  // about 80 bytes a line: the log turns over twice
+    ASSERT_TRUE(fs::exists(file.string() + ".1"));
+    EXPECT_FALSE(fs::exists(file.string() + ".2"));
+    EXPECT_LE(fs::file_size(file.string() + ".1"), 1000u + 100u);
+    EXPECT_LE(fs::file_size(file), 1000u + 100u);
+    const std::vector<std::string> newest = lines(file);
+    ASSERT_FALSE(newest.empty());
+    EXPECT_EQ(json::parse(newest.back())["name"], "Level 29");
+    for (const fs::path& log : {file, fs::path(file.string() + ".1")}) {
+        for (const std::string& line : lines(log)) EXPECT_TRUE(json::accept(line)) << line;
+    }
+}
+
+// A disk that fills up in the middle of a line: here the file may grow no more (the real ENOSPC/EFBIG a full
+// disk or a quota gives, with the write cut short).
+TEST_F(AnalyticsLogTest, ALineCutShortByAFullDiskLeavesNoBrokenLineBehind) {
+    const fs::path file = folder / "analytics.jsonl";
+    std::ofstream(file) << "{\"type\": \"screenview\", \"name\": \"from an earlier run\"}\n";
+    const auto before = static_cast<rlim_t>(fs::file_size(file));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    {
+        AnalyticsLog log(file, fixedTime);
+        rlimit full = old;
+        full.rlim_cur = before + 30;  // room for part of the next line only
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        log.trackScreenView("Level 1");
+        log.drain();
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    }
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(fs::file_size(file), before) << "the fragment was taken back";
+
+    // An earlier run that was cut off mid-line (as by a power cut): the next line starts on a line of its
+    // own.
+    std::ofstream(file, std::ios::app) << "{\"type\": \"scr";
+    {
+        AnalyticsLog log(file, fixedTime);
+        log.trackScreenView("Level 2");
+    }
+    const std::vector<std::string> written = lines(file);
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[1], "{\"type\": \"scr");
+    EXPECT_EQ(json::parse(written[2])["name"], "Level 2");
 }
 
 TEST(AnalyticsClock, TheTimeIsTheSystemClockInUtcToTheSecond) {

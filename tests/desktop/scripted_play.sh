@@ -65,6 +65,54 @@ script-error)
     if play --script "$work/wrong.script" 2> "$work/wrong.err"; then fail "a failing expectation passed"; fi
     grep -q "wrong.script:2:" "$work/wrong.err" || fail "the error names no line: $(cat "$work/wrong.err")"
     ;;
+hostile-files)
+    # Whatever sits where the game's files go, the game neither hangs nor crashes, and says what is wrong in one
+    # line. `timeout` turns a hang into a failure.
+    one_line() { [ "$(wc -l < "$1")" -eq 1 ] || fail "$2: not one line: $(cat "$1")"; }
+    rm -f "$work/fifo" && mkfifo "$work/fifo"
+    for settings in /dev/zero "$work/fifo" "$work"; do
+        if timeout 20 "$bin" --data-dir "$data" --settings "$settings" --script "$scripts/fresh-menu.script" \
+            2> "$work/err"; then fail "settings $settings were accepted"; fi
+        one_line "$work/err" "settings $settings"
+    done
+    for script in /dev/zero "$work/fifo"; do
+        if timeout 20 "$bin" --data-dir "$data" --settings "$scripts/test-settings.toml" --script "$script" \
+            2> "$work/err"; then fail "script $script was played"; fi
+        one_line "$work/err" "script $script"
+        grep -q "not a regular file" "$work/err" || fail "script $script: $(cat "$work/err")"
+    done
+    # A FIFO as the save file and a link as the analytics log: the game plays on; the FIFO is left as it is, and
+    # nothing is written through the link.
+    rm -rf "$data" && mkdir -p "$data"
+    mkfifo "$data/savedLevelSharedObject.json"
+    printf 'keep me\n' > "$work/outside.txt"
+    ln -s "$work/outside.txt" "$data/analytics.jsonl"
+    timeout 20 "$bin" --data-dir "$data" --settings "$scripts/test-settings.toml" \
+        --script "$scripts/first-launch.script" 2> "$work/err" || fail "the game did not play on: $(cat "$work/err")"
+    [ -p "$data/savedLevelSharedObject.json" ] || fail "the FIFO was replaced"
+    [ "$(cat "$work/outside.txt")" = "keep me" ] || fail "the analytics log was written through a link"
+    [ "$(wc -l < "$work/err")" -eq 2 ] || fail "not one line each: $(cat "$work/err")"
+    grep -q "savedLevelSharedObject.json is not a regular file, so it is left as it is" "$work/err" ||
+        fail "the save's line: $(cat "$work/err")"
+    grep -q "analytics.jsonl is a symbolic link" "$work/err" || fail "the log's line: $(cat "$work/err")"
+    # A data folder that is a file.
+    printf 'a file\n' > "$work/data-file"
+    timeout 20 "$bin" --data-dir "$work/data-file" --no-analytics --settings "$scripts/test-settings.toml" \
+        --script "$scripts/first-launch.script" 2> "$work/err" || fail "the game did not play on: $(cat "$work/err")"
+    grep -q "data-file is not a folder" "$work/err" || fail "the folder's line: $(cat "$work/err")"
+    one_line "$work/err" "data folder that is a file"
+    ;;
+shots-stay-in-their-folder)
+    # A link named like a shot, left where the script runs, is not followed; --shots puts them elsewhere.
+    printf 'keep me\n' > "$work/outside.png"
+    ln -sf "$work/outside.png" "$work/loading.png"
+    if play --script "$scripts/first-launch.script" 2> "$work/err"; then fail "a shot went through a link"; fi
+    grep -q "loading.png is a symbolic link" "$work/err" || fail "the shot's line: $(cat "$work/err")"
+    [ "$(cat "$work/outside.png")" = "keep me" ] || fail "the link's target was written"
+    rm -rf "$work/shots" && mkdir "$work/shots"
+    play --shots "$work/shots" --script "$scripts/first-launch.script"
+    [ -s "$work/shots/level-2.png" ] || fail "no shot in --shots"
+    ;;
 no-display)
     if SDL_VIDEODRIVER=nonexistent "$bin" --data-dir "$data" 2> "$work/no-display.err"; then
         fail "started without a display"

@@ -1,5 +1,6 @@
 // The settings file: what it may set, what it leaves at the defaults, and the file and line of each refusal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "desktop/settings_file.h"
 #include "tests/desktop/temp_folder.h"
@@ -51,13 +53,28 @@ TEST_F(SettingsFileTest, AMissingFileGivesTheDefaultsUnlessThePlayerNamedIt) {
     EXPECT_EQ(std::get<DesktopSettings>(quiet).game.trackingId, defaultSettings().trackingId);
     EXPECT_TRUE(std::get<DesktopSettings>(quiet).analytics);
 
-    // A folder where the file should be cannot be read either, named or not.
-    const std::pair<fs::path, bool> unreadable[] = {{missing, true}, {folder, true}, {folder, false}};
-    for (const auto& [file, mustExist] : unreadable) {
-        const auto read = readSettingsFile(file, mustExist);
-        ASSERT_TRUE(std::holds_alternative<SettingsError>(read)) << file;
+    // A folder, a FIFO or a device where the file should be is refused at once, named or not; nothing waits
+    // on it and nothing endless is read.
+    ASSERT_EQ(::mkfifo((folder / "fifo.toml").c_str(), 0600), 0);
+    std::ofstream(folder / "large.toml") << "# " << std::string(maxSettingsBytes, '-') << "\n";
+    struct Case {
+        fs::path file;
+        bool mustExist;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {missing, true, "does not exist"},
+        {folder, true, "is not a regular file"},
+        {folder, false, "is not a regular file"},
+        {folder / "fifo.toml", false, "is not a regular file"},
+        {"/dev/zero", true, "is not a regular file"},
+        {folder / "large.toml", true, "is larger than 64 KiB"},
+    };
+    for (const Case& c : cases) {
+        const auto read = readSettingsFile(c.file, c.mustExist);
+        ASSERT_TRUE(std::holds_alternative<SettingsError>(read)) << c.file;
         EXPECT_EQ(std::get<SettingsError>(read).line, 0);
-        EXPECT_EQ(std::get<SettingsError>(read).message(), file.string() + ": cannot be read");
+        EXPECT_EQ(std::get<SettingsError>(read).message(), c.file.string() + ": " + c.problem);
     }
 }
 
@@ -79,19 +96,40 @@ TEST_F(SettingsFileTest, AFileWithAProblemIsRefusedWholeAtItsFirstProblem) {
         {"twitterPageUrl = \"javascript:alert(1)\"\n", 1, "'twitterPageUrl' must be a web address"},
         {"facebookPageUrl = \"https://a.example/x y\"\n", 1, "'facebookPageUrl' must be a web address"},
         {"vkontaktePageUrl = \"https://\"\n", 1, "'vkontaktePageUrl' must be a web address"},
+        {"moreGamesUrl = \"https://a.example/\u00a0x\"\n", 1,
+         "'moreGamesUrl' must be a web address with no spaces or invisible characters"},
+        {"moreGamesUrl = \"https://a.example/\u2028x\"\n", 1,
+         "'moreGamesUrl' must be a web address with no spaces or invisible characters"},
         // Keys are checked in file order, not name order: 'zeta' comes first here.
         {"zeta = true\nadUnitId = 5\n", 1, "unknown key 'zeta'"},
     };
-    for (const Case& c : cases) {
-        const fs::path file = write(c.text);
+    const std::string longAddress = "https://a.example/" + std::string(2048, 'a');
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({.text = nullptr,
+                   .line = 2,
+                   .problem = "'fullEditionUrl' must be a web address of at most 2048 bytes"});
+    for (const Case& c : all) {
+        const std::string text =
+            c.text ? std::string(c.text) : "\nfullEditionUrl = \"" + longAddress + "\"\n";
+        const fs::path file = write(text);
         const auto read = readSettingsFile(file, false);
-        ASSERT_TRUE(std::holds_alternative<SettingsError>(read)) << c.text;
+        ASSERT_TRUE(std::holds_alternative<SettingsError>(read)) << text.substr(0, 80);
         const SettingsError& error = std::get<SettingsError>(read);
         EXPECT_EQ(error.file, file.string());
-        EXPECT_EQ(error.line, c.line) << c.text;
-        EXPECT_TRUE(error.problem.starts_with(c.problem)) << c.text << " gave " << error.problem;
+        EXPECT_EQ(error.line, c.line) << text.substr(0, 80);
+        EXPECT_TRUE(error.problem.starts_with(c.problem)) << text.substr(0, 80) << " gave " << error.problem;
         EXPECT_EQ(error.message(), file.string() + ":" + std::to_string(c.line) + ": " + error.problem);
     }
+}
+
+TEST_F(SettingsFileTest, AKeyOrFileNameWithControlCharactersStaysOnOneLineOfPlainText) {
+    const fs::path file = folder / "odd\x1b[31mname\n.toml";
+    std::ofstream(file) << "\"bad\\nkey\\u001b[2J\" = 1\n";
+    const auto read = readSettingsFile(file, true);
+    ASSERT_TRUE(std::holds_alternative<SettingsError>(read));
+    const std::string message = std::get<SettingsError>(read).message();
+    EXPECT_EQ(message, folder.string() + "/odd\\x1b[31mname\\n.toml:1: unknown key 'bad\\nkey\\x1b[2J'");
+    EXPECT_EQ(message.find_first_of("\n\x1b"), std::string::npos);
 }
 
 // Sets an environment variable for one scope and puts back what was there.

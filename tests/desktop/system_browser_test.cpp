@@ -72,10 +72,45 @@ TEST(SystemBrowser, OnlyWebAddressesReachTheOpenerEachAsItsOnlyArgument) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(opened, expected);
 
-    SystemBrowser missing((folder / "no-such-opener").string());
-    missing.openUrl("https://pictolock.example");
-    missing.waitForOpeners();
     fs::remove_all(folder);
+}
+
+TEST(SystemBrowser, AnOpenerThatCannotStartOrFailsSaysSoInOneLine) {
+    std::string name = (fs::temp_directory_path() / "pictolock-browser-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    const fs::path folder = name;
+    const fs::path failing = folder / "failing-opener";
+    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+    fs::permissions(failing, fs::perms::owner_all);
+    struct Case {
+        fs::path opener;
+        std::string says;
+    };
+    const Case cases[] = {
+        {folder / "no-such-opener", "pictolock: cannot start " + (folder / "no-such-opener").string() +
+                                        " to open a web address (No such file or directory)\n"},
+        {failing,
+         "pictolock: " + failing.string() + " could not open https://pictolock.example (exit status 3)\n"},
+    };
+    for (const Case& c : cases) {
+        SystemBrowser browser(c.opener.string());
+        testing::internal::CaptureStderr();
+        browser.openUrl("https://pictolock.example");
+        browser.waitForOpeners();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.says);
+    }
+    fs::remove_all(folder);
+}
+
+TEST(SystemBrowser, AnAddressTooLongForABrowserOrWithHiddenSpacesIsNoWebAddress) {
+    const std::string base = "https://pictolock.example/";
+    EXPECT_TRUE(SystemBrowser::isWebAddress(base + std::string(2048 - base.size(), 'a')));
+    EXPECT_FALSE(SystemBrowser::isWebAddress(base + std::string(2049 - base.size(), 'a')));
+    for (const char* hidden :
+         {"\u00a0", "\u0085", "\u2003", "\u200b", "\u2028", "\u202e", "\u3000", "\ufeff"}) {
+        EXPECT_FALSE(SystemBrowser::isWebAddress(base + "a" + hidden + "b")) << hidden;
+    }
+    EXPECT_TRUE(SystemBrowser::isWebAddress(base + "Жёлтый-ключ")) << "letters of any script are fine";
 }
 
 }  // namespace

@@ -1,13 +1,8 @@
-// The desktop tests run headless: SDL's dummy drivers, and under the sanitizers the system libraries' own
-// lifetime allocations are not counted as our leaks.
+// The desktop tests run headless: SDL's dummy drivers, and under the sanitizers the slow unwinder, which sees
+// the system libraries' frames (their lifetime allocations are suppressed in lsan.supp).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libpango\nleak:libharfbuzz.so\nleak:librsvg-2.so\nleak:libcairo.so\n"
-           "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libX11.so\nleak:libdbus-1.so\nleak:libSDL2\n";
-}
 
 // The system libraries are built without frame pointers; only the slow unwinder sees their frames.
 extern "C" const char* __asan_default_options() {

@@ -1,6 +1,8 @@
 // A small XML reader that walks an SVG of the game's art and notes every fault it finds.
 #include "tools/assets/svg_check.h"
 
+#include "tools/assets/svg_tree.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -71,6 +73,12 @@ public:
         if (!stack_.empty()) fault("<" + stack_.back() + "> is never closed");
         if (!sawRoot_) fault("no <svg> element");
         return std::move(report_);
+    }
+
+    // The element tree read by the last run; none unless the run found no fault.
+    std::optional<SvgElement> tree() {
+        if (!report_.faults.empty()) return std::nullopt;
+        return std::move(root_);
     }
 
 private:
@@ -153,6 +161,16 @@ private:
             return;
         }
         stack_.pop_back();
+        SvgElement done = std::move(open_.back());
+        open_.pop_back();
+        attach(std::move(done));
+    }
+
+    void attach(SvgElement element) {
+        if (open_.empty())
+            root_ = std::move(element);
+        else
+            open_.back().children.push_back(std::move(element));
     }
 
     void openTag() {
@@ -171,6 +189,7 @@ private:
         if (forbiddenElements.contains(name) || forbiddenElements.contains(lower(name)))
             fault("<" + name + "> is not allowed");
         std::set<std::string> seen;
+        SvgElement element{name, {}, {}, lineAt(pos_), {}};
         for (;;) {
             skipSpace();
             if (pos_ >= text_.size()) {
@@ -180,10 +199,12 @@ private:
             if (text_[pos_] == '>') {
                 ++pos_;
                 stack_.push_back(name);
+                open_.push_back(std::move(element));
                 return;
             }
             if (startsWith("/>")) {
                 pos_ += 2;
+                attach(std::move(element));
                 return;
             }
             const std::string attribute = readName();
@@ -216,7 +237,9 @@ private:
             pos_ = end + 1;
             if (raw.find('<') != std::string_view::npos) fault("a \"<\" inside the value of " + attribute);
             if (!seen.insert(attribute).second) fault("the attribute " + attribute + " appears twice");
-            checkAttribute(name, attribute, decode(raw));
+            std::string value = decode(raw);
+            checkAttribute(name, attribute, value);
+            element.attributes.emplace_back(attribute, std::move(value));
         }
     }
 
@@ -224,7 +247,8 @@ private:
         const size_t end = std::min(text_.find('<', pos_), text_.size());
         const std::string_view chars = text_.substr(pos_, end - pos_);
         if (stack_.empty() && !trim(chars).empty()) fault("text outside the <svg> element");
-        decode(chars);
+        std::string decoded = decode(chars);
+        if (!open_.empty()) open_.back().text += decoded;
         pos_ = end;
     }
 
@@ -352,6 +376,8 @@ private:
     std::string_view text_;
     size_t pos_ = 0;
     std::vector<std::string> stack_;
+    std::vector<SvgElement> open_;  // the elements open at pos_, innermost last
+    std::optional<SvgElement> root_;
     bool sawRoot_ = false;
     SvgReport report_;
 };
@@ -360,6 +386,12 @@ private:
 
 SvgReport checkSvg(std::string_view text) {
     return Reader(text).run();
+}
+
+std::optional<SvgElement> readSvgTree(std::string_view text) {
+    Reader reader(text);
+    reader.run();
+    return reader.tree();
 }
 
 }  // namespace pictolock

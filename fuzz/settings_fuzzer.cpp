@@ -1,0 +1,50 @@
+// Fuzzes the settings reader: any text is taken or refused with one line of plain text, and whatever it takes
+// is an address the game would open.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "desktop/settings_file.h"
+#include "desktop/system_browser.h"
+
+using namespace pictolock;
+using namespace pictolock::desktop;
+
+namespace {
+
+void require(bool holds, const char* rule) {
+    if (holds) return;
+    std::fprintf(stderr, "settings rule broken: %s\n", rule);
+    std::abort();
+}
+
+bool plainLine(const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > maxSettingsBytes) return 0;  // the reader refuses such a file before parsing it
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto read = parseSettings(text, "settings.toml");
+    if (const auto* error = std::get_if<SettingsError>(&read)) {
+        require(plainLine(error->message()), "a refusal is one line with no control characters");
+        require(error->message().starts_with("settings.toml:"), "a refusal names the file");
+        return 0;
+    }
+    const Settings& game = std::get<DesktopSettings>(read).game;
+    for (const std::string* url : {&game.facebookPageUrl, &game.twitterPageUrl, &game.vkontaktePageUrl,
+                                   &game.moreGamesUrl, &game.fullEditionUrl}) {
+        require(SystemBrowser::isWebAddress(*url), "every address taken is one the game opens");
+    }
+    return 0;
+}
