@@ -375,10 +375,11 @@ void App::rasterNextFrameAhead() {
     const auto next = renderer_.nextAnimationFrame(stage_);
     if (!next || next == nextFrameAsked_) return;
     nextFrameAsked_ = next;
-    queue_.runOffLoop([this, need = *next, premultiplied = renderer_.blendsPremultiplied()] {
+    auto spare = std::make_shared<std::vector<std::uint32_t>>(renderer_.takeSpareFramePixels());
+    queue_.runOffLoop([this, need = *next, premultiplied = renderer_.blendsPremultiplied(), spare] {
         auto drawn = std::make_shared<std::optional<RasterPixels>>();
         if (const auto bytes = assets_.bytes(need.file))
-            *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied);
+            *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied, std::move(*spare));
         return std::function<void()>([this, need, drawn] {
             if (*drawn) renderer_.adoptAnimationFrame(need, std::move(**drawn));
         });

@@ -235,6 +235,7 @@ struct Renderer::Cache {
     std::optional<std::pair<std::tuple<std::string, int, int>, std::optional<Raster>>> animationFrame;
     // The animation's next picture, rastered off the loop before its turn.
     std::optional<std::pair<std::tuple<std::string, int, int>, RasterPixels>> nextAnimationFrame;
+    std::vector<std::uint32_t> spareFramePixels;  // the memory of the last, for the next
     RasterCache<std::tuple<std::string, int, bool, std::string>> text;  // text, pixel size, bold, colour
     std::map<std::pair<int, bool>, Font> fonts;                         // pixel size, bold
 };
@@ -285,6 +286,7 @@ public:
             if (held && held->first != key && next && next->first == key && held->second &&
                 refill(*held->second, next->second)) {
                 held->first = key;  // the picture drawn ahead, in the texture the frames share
+                cache_.spareFramePixels = std::move(next->second.pixels);
                 next.reset();
             } else if (!held || held->first != key) {
                 std::optional<Raster> previous = held ? std::move(held->second) : std::nullopt;
@@ -632,6 +634,10 @@ std::optional<Renderer::ArtNeed> Renderer::nextAnimationFrame(const Stage& stage
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::uint32_t> Renderer::takeSpareFramePixels() {
+    return std::move(cache_->spareFramePixels);
 }
 
 void Renderer::adoptAnimationFrame(const ArtNeed& need, RasterPixels pixels) {

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,6 +65,8 @@ public:
     // front end rasters it off the loop and hands it over before its turn.
     std::optional<ArtNeed> nextAnimationFrame(const Stage& stage) const;
     void adoptAnimationFrame(const ArtNeed& need, RasterPixels pixels);
+    // The memory of the last picture handed over, to draw the next one into.
+    std::vector<std::uint32_t> takeSpareFramePixels();
 
     // The last frame showed stretched art: draw another soon, sharp.
     bool wantsSharperFrame() const;

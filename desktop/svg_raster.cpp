@@ -5,6 +5,7 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,20 @@ SDL_BlendMode premultipliedBlend() {
                                       SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
+// A premultiplied colour channel made straight again, round(c * 255 / alpha) at most 255: looked up in a
+// table of every pair, made once, in place of three divisions a pixel.
+std::uint32_t straight(std::uint32_t c, std::uint32_t alpha) {
+    static const auto table = [] {
+        auto t = std::make_unique<std::array<std::uint8_t, 256 * 256>>();
+        for (std::uint32_t a = 1; a < 256; ++a)
+            for (std::uint32_t v = 0; v < 256; ++v)
+                (*t)[a * 256 + v] =
+                    static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (v * 255 + a / 2) / a));
+        return t;
+    }();
+    return (*table)[alpha * 256 + c];
+}
+
 // Cairo's ARGB32 and SDL's ARGB8888 are both native-endian 32-bit words with alpha in the top byte. Answers
 // whether every pixel is opaque; with `straighten`, turns premultiplied colours into straight ones on the
 // way.
@@ -46,7 +61,7 @@ bool finishPixels(unsigned char* data, int width, int height, int stride, bool s
             std::uint32_t out = alpha << 24;
             for (int shift = 0; shift < 24; shift += 8) {
                 const std::uint32_t c = (pixel >> shift) & 0xFF;
-                out |= std::min<std::uint32_t>(255, (c * 255 + alpha / 2) / alpha) << shift;
+                out |= straight(c, alpha) << shift;
             }
             row[x] = out;
         }
@@ -153,13 +168,13 @@ bool blendsPremultiplied(SDL_Renderer* renderer) {
     return probe && probe->premultiplied;
 }
 
-std::optional<RasterPixels> drawSvgPixels(std::string_view svg, int width, int height, bool premultiplied) {
+std::optional<RasterPixels> drawSvgPixels(std::string_view svg, int width, int height, bool premultiplied,
+                                          std::vector<std::uint32_t> reuse) {
     const Handle handle = readSvg(svg, width, height);
     if (!handle) return std::nullopt;
-    RasterPixels out{.width = width,
-                     .height = height,
-                     .premultiplied = premultiplied,
-                     .pixels = std::vector<std::uint32_t>(static_cast<size_t>(width) * height)};
+    reuse.resize(static_cast<size_t>(width) * height);  // cleared as it is painted
+    RasterPixels out{
+        .width = width, .height = height, .premultiplied = premultiplied, .pixels = std::move(reuse)};
     auto* bytes = reinterpret_cast<unsigned char*>(out.pixels.data());
     if (!paint(handle.get(), bytes, width, height, width * 4)) return std::nullopt;
     out.opaque = finishPixels(bytes, width, height, width * 4, !premultiplied);

@@ -53,7 +53,10 @@ struct RasterPixels {
 };
 
 // Any thread: the picture stretched to `width` x `height`, as rasterizeSvg draws it, into plain memory.
-std::optional<RasterPixels> drawSvgPixels(std::string_view svg, int width, int height, bool premultiplied);
+// `reuse` lends memory from a picture drawn before (the intro's frames pass one buffer round), so its pages
+// are not faulted in afresh.
+std::optional<RasterPixels> drawSvgPixels(std::string_view svg, int width, int height, bool premultiplied,
+                                          std::vector<std::uint32_t> reuse = {});
 
 // The loop's thread: the raster holding those pixels; nothing when the renderer blends the other way.
 std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixels& drawn);
