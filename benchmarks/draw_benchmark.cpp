@@ -1,6 +1,6 @@
 // How much the desktop window's drawing costs at 720 x 1280 in SDL's software renderer: a frame from the
-// caches, the first frame of every screen (the heaviest it draws), a frame right after a resize, the
-// intro's frames, and how soon the first sound cue after a silence is mixed.
+// caches, the first frame of every screen (afresh, and after its art was rastered ahead), a frame right after
+// a resize, the intro's frames, and how soon the first sound cue after a silence is mixed.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 
 #include "desktop/mixer_sound.h"
 #include "desktop/renderer.h"
+#include "desktop/svg_raster.h"
 #include "frontend/loop_clock.h"
 #include "headless/play_driver.h"
 
@@ -83,13 +84,24 @@ void BM_DrawLevelScreenAfterResize(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLevelScreenAfterResize)->Unit(benchmark::kMillisecond);
 
-// The first frame of a screen whose art has not been rastered yet: the heaviest frame each screen draws.
+// The first frame of a screen whose art has not been rastered yet: drawn afresh on the loop, or (as the
+// window does) once the screen's art has been rastered ahead off the loop, which leaves its text to draw.
 void firstFrameOf(benchmark::State& state, const std::function<void(headless::PlayDriver&)>& reach) {
     Scene& s = scene();
     headless::PlayDriver driver;
     reach(driver);
+    const bool ahead = state.range(0) != 0;
     for (auto _ : state) {
+        state.PauseTiming();
         s.renderer->dropCaches();
+        if (ahead) {
+            for (const Renderer::ArtNeed& need : s.renderer->missingArt(driver.stage(), {})) {
+                if (const auto drawn = drawSvgPixels(*s.assets.bytes(need.file), need.width, need.height,
+                                                     s.renderer->blendsPremultiplied()))
+                    s.renderer->adopt(need, *drawn);
+            }
+        }
+        state.ResumeTiming();
         s.renderer->draw(driver.stage(), {});
         SDL_RenderFlush(s.sdl);
     }
@@ -117,10 +129,11 @@ void BM_FirstFrameEndScreen(benchmark::State& state) {
         d.frames(1);
     });
 }
-BENCHMARK(BM_FirstFrameMenu)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstFrameLevel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstFrameInfoPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstFrameEndScreen)->Unit(benchmark::kMillisecond);
+// Argument 0: drawn afresh; 1: rastered ahead.
+BENCHMARK(BM_FirstFrameMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameInfoPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameEndScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One frame of the intro: each shows another screen-sized picture, drawn into the one texture they share.
 void BM_IntroFrame(benchmark::State& state) {
