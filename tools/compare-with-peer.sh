@@ -43,8 +43,10 @@ median() {  # median of figure $2 over the files $1-*.txt
                                else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 bench() { awk -F, -v name="\"$1\"" '$1 == name {printf "%.1f", $3}' "$out/bench.csv"; }
-heaviest=$(awk -F, '$1 ~ /FirstFrame/ && $3 > max {max = $3; name = $1} END {gsub(/"|BM_FirstFrame/, "", name);
-                    printf "%.1f ms (%s)", max, name}' "$out/bench.csv")
+heaviest() {  # the heaviest first frame of a screen: $1 is 0 for drawn afresh, 1 for rastered ahead
+    awk -F, -v arg="/$1\"" '$1 ~ /FirstFrame/ && index($1, arg) && $3 > max {max = $3; name = $1}
+        END {gsub(/"|BM_FirstFrame|\/[01]/, "", name); printf "%.1f ms (%s)", max, name}' "$out/bench.csv"
+}
 row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3"; }
 g() { median game "$1"; }
 p() { median peer "$1"; }
@@ -64,7 +66,8 @@ for size in 720x1280 1440x2560 2880x5120; do
     row "resize to $size → drawn" "$(g resize_${size}_ms) ms" "$(p resize_${size}_ms) ms"
 done
 row "peak RSS after the resizes" "$(g peak_rss_mb) MB" "$(p peak_rss_mb) MB"
-row "heaviest first frame of a screen, software, 720×1280" "$heaviest" "—"
+row "heaviest first frame of a screen, software, 720×1280, art rastered ahead" "$(heaviest 1)" "—"
+row "the same drawn afresh (what rastering ahead takes off the loop)" "$(heaviest 0)" "—"
 row "frame from the caches / first frame after a resize" "$(bench BM_DrawCachedLevelScreen) / $(bench BM_DrawLevelScreenAfterResize) ms" "—"
 row "first cue after a silence (device opened, dummy driver)" "$(bench BM_FirstCueAfterSilence/iterations:20/manual_time) ms" "—"
 row "peak RSS of a scripted visit to every screen" "$(( $(awk '{print $2}' "$out/visit.txt") / 1024 )) MB" "—"
