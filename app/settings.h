@@ -15,16 +15,18 @@ struct Settings {
     std::string fullEditionUrl;
 };
 
-// The values the game ships with; a front end may read others from the player's settings file.
+// The values the game ships with; a front end may read others from the player's settings file. No web
+// address is set: the game owns no page to send the player to, so its link buttons open nothing until a
+// settings file names one (a front end may tell the player the link is not available).
 inline Settings defaultSettings() {
     return {
         .adUnitId = "pictolock-hint-interstitial",
         .trackingId = "PL-pictolock-1",
-        .facebookPageUrl = "https://www.facebook.com/pictolockgame",
-        .twitterPageUrl = "https://twitter.com/pictolockgame",
-        .vkontaktePageUrl = "https://vk.com/pictolockgame",
-        .moreGamesUrl = "https://pictolock.example/games",
-        .fullEditionUrl = "https://pictolock.example/full-edition",
+        .facebookPageUrl = "",
+        .twitterPageUrl = "",
+        .vkontaktePageUrl = "",
+        .moreGamesUrl = "",
+        .fullEditionUrl = "",
     };
 }
 

@@ -3,6 +3,27 @@
 
 namespace pictolock {
 
+namespace {
+
+// The whole part of 100 * part / total for 0 <= part <= total, exact for every 64-bit total: the loaded
+// bytes are added up a hundred times, and each time the sum reaches the total it counts one per cent and
+// the total is taken off, so nothing is ever multiplied past 64 bits.
+std::uint64_t wholePercent(std::uint64_t part, std::uint64_t total) {
+    std::uint64_t percent = 0;
+    std::uint64_t sum = 0;  // always below the total
+    for (int i = 0; i < 100; ++i) {
+        if (sum >= total - part) {
+            sum -= total - part;
+            ++percent;
+        } else {
+            sum += part;
+        }
+    }
+    return percent;
+}
+
+}  // namespace
+
 void Game::enterLoading() {
     state_.currentLevel = 0;
     state_.levelChanged = false;
@@ -18,7 +39,7 @@ void Game::loadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) {
     loadingFraction_ = static_cast<double>(loaded) / static_cast<double>(bytesTotal);
     stage_.at("c_preloader/bar").setScaleX(loadingFraction_);
     // Whole per cent, never rounded up: 45.6 % shows "45%". Counted in integers so 29 % stays 29.
-    const std::uint64_t percent = loaded / bytesTotal * 100 + loaded % bytesTotal * 100 / bytesTotal;
+    const std::uint64_t percent = wholePercent(loaded, bytesTotal);
     stage_.at("c_preloader/txtloading").setText(std::to_string(percent) + "%");
 }
 

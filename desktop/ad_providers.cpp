@@ -20,10 +20,7 @@ void NoAds::requestInterstitial(std::string_view, bool) {
 }
 
 void HouseAds::requestInterstitial(std::string_view, bool showWhenLoaded) {
-    if (busy_) {
-        postFailure();
-        return;
-    }
+    if (busy_) return;  // the interstitial under way answers this request too
     busy_ = true;
     queue_.runOffLoop([this, &assets = assets_, showWhenLoaded] {
         const bool haveArt = assets.bytes(artAsset).has_value();
@@ -44,12 +41,19 @@ void HouseAds::artArrived(bool haveArt, bool showWhenLoaded) {
             return;
         }
         onScreen_ = true;
+        secondsLeft_ = countdownSeconds;
+        const int shown = ++shown_;
+        for (int k = 1; k <= countdownSeconds; ++k) {
+            timers_.fireOnceAfter(Millis{1000 * k}, [this, shown, k] {
+                if (shown == shown_ && onScreen_) secondsLeft_ = countdownSeconds - k;
+            });
+        }
         postPresented();
     });
 }
 
 void HouseAds::close() {
-    if (!onScreen_) return;
+    if (!onScreen_ || secondsLeft_ > 0) return;
     onScreen_ = false;
     busy_ = false;
 }

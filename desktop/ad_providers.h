@@ -43,12 +43,15 @@ public:
 };
 
 // Our full-edition promotion as the interstitial: its art is fetched off the loop, and a short moment after
-// it is back the ad goes on screen until the player closes it. One interstitial at a time: a request while
-// one is loading or on screen fails. The queue and the timers outlive the provider's pending work.
+// it is back the ad goes on screen until the player closes it. Its close button comes after a countdown as
+// long as the hint's wait, so the hint is there when the ad goes. One interstitial at a time: a request
+// while one is loading or on screen is ignored, with no answer, as the one under way answers for it. The
+// queue and the timers outlive the provider's pending work.
 class HouseAds final : public LoopAdService {
 public:
     static constexpr Millis presentDelay{300};
     static constexpr std::string_view artAsset = "ui/house-ad.svg";
+    static constexpr int countdownSeconds = 2;  // the hint's 2000 ms from the ad being shown
 
     HouseAds(LoopQueue& queue, LoopTimers& timers, AssetStore& assets)
         : LoopAdService(queue), timers_(timers), assets_(assets) {}
@@ -57,7 +60,11 @@ public:
     void requestInterstitial(std::string_view adUnitId, bool showWhenLoaded) override;
 
     bool onScreen() const { return onScreen_; }
-    // The player tapped the ad's close button or pressed Escape; the game is not told.
+    // Whole seconds until the close button shows, counting down from the moment the ad is shown; 0 once
+    // the ad can be closed.
+    int secondsBeforeClose() const { return secondsLeft_; }
+    // The player tapped the ad's close button or pressed Escape; before the countdown ends nothing
+    // happens. The game is not told.
     void close();
 
 private:
@@ -68,6 +75,8 @@ private:
     std::string adUnitId_;
     bool busy_ = false;  // an interstitial is loading or on screen
     bool onScreen_ = false;
+    int secondsLeft_ = 0;
+    int shown_ = 0;  // ads shown so far, so a countdown belongs to its own ad
 };
 
 }  // namespace pictolock::desktop

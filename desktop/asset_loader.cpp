@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,7 +29,13 @@ std::vector<AssetFile> listAssets(const std::filesystem::path& dir) {
     std::error_code ec;
     for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code entryEc;
-        if (!it->is_regular_file(entryEc)) continue;
+        if (!it->is_regular_file(entryEc)) {
+            // A FIFO or a device among the art would hold the loading screen for ever: left out, and said.
+            if (!it->is_directory(entryEc))
+                std::fprintf(stderr, "pictolock: the asset %s is not a regular file; left out\n",
+                             printable(it->path()).c_str());
+            continue;
+        }
         const std::uint64_t size = it->file_size(entryEc);
         files.push_back({it->path().lexically_relative(dir).generic_string(), entryEc ? 0 : size});
     }
@@ -79,6 +86,9 @@ void AssetLoader::start() {
             };
             if (auto bytes = readInChunks(assets.dir() / f.relativePath, report)) {
                 assets.keep(f.relativePath, std::move(*bytes));
+            } else {
+                std::fprintf(stderr, "pictolock: cannot read the asset %s; left out\n",
+                             printable(assets.dir() / f.relativePath).c_str());
             }
             // Empty, unreadable or shorter than listed: the file still has its report, and counts as read.
             if (shown != f.size) report(f.size);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "desktop/plain_file.h"
+
 namespace pictolock::desktop {
 namespace {
 
@@ -41,6 +43,8 @@ std::optional<std::pair<int, int>> windowSize(std::string_view text) {
     return std::pair{*width, *height};
 }
 
+// The words of the player's own come through printable(), so a flag with a newline or an escape code stays
+// one plain line.
 CommandLineExit complaint(const std::string& problem) {
     return {2, "pictolock: " + problem + "; try --help\n"};
 }
@@ -59,8 +63,8 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
                                 flag == "--window" || flag == "--script" || flag == "--shots" ||
                                 flag == "--renderer";
         if (!isSwitch && !takesValue) {
-            return complaint(flag.starts_with("-") ? "unknown flag '" + flag + "'"
-                                                   : "unexpected argument '" + std::string(argument) + "'");
+            return complaint(flag.starts_with("-") ? "unknown flag '" + printable(flag) + "'"
+                                                   : "unexpected argument '" + printable(argument) + "'");
         }
 
         if (isSwitch) {
@@ -89,7 +93,7 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
             options.shotsDir = value;
         } else if (flag == "--ads") {
             if (value != "house" && value != "none")
-                return complaint("--ads takes house or none, not '" + value + "'");
+                return complaint("--ads takes house or none, not '" + printable(value) + "'");
             options.ads = value;
         } else if (flag == "--renderer") {
             if (value != "software" && value != "accelerated")
@@ -98,7 +102,8 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
         } else if (const auto size = windowSize(value)) {
             options.window = size;
         } else {
-            return complaint("--window takes WxH, each 100 to 10000 (e.g. 540x960), not '" + value + "'");
+            return complaint("--window takes WxH, each 100 to 10000 (e.g. 540x960), not '" +
+                             printable(value) + "'");
         }
     }
     return options;

@@ -23,6 +23,8 @@
 #include "desktop/script.h"
 #include "desktop/svg_raster.h"
 #include "desktop/system_browser.h"
+#include "desktop/window_state.h"
+#include "frontend/answer_cues.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
 
@@ -33,12 +35,29 @@ namespace {
 // The game's animations count frames and are drawn for 60 a second (the intro's 120 frames last two seconds),
 // so the loop ticks at that pace whatever the display's refresh rate; scripted play keeps the same pace.
 constexpr double ticksPerSecond = 60.0;
+// The smallest window, in the game's portrait shape: the 88 px buttons still come out 33 px across.
+constexpr int minimumWindowWidth = 270;
+constexpr int minimumWindowHeight = 480;
 
 class WindowExit final : public AppExit {
 public:
     void exitApplication() override { requested = true; }
     bool requested = false;
 };
+
+// "Return", "Tab", "Shift+Tab", "Ctrl+Q": a key with the modifiers held.
+std::pair<SDL_Keycode, Uint16> keyNamed(const std::string& name) {
+    Uint16 modifiers = KMOD_NONE;
+    std::string_view rest = name;
+    for (const auto& [prefix, mod] :
+         {std::pair<std::string_view, Uint16>{"Ctrl+", KMOD_LCTRL}, {"Shift+", KMOD_LSHIFT}}) {
+        if (rest.size() > prefix.size() && rest.starts_with(prefix)) {
+            modifiers |= mod;
+            rest.remove_prefix(prefix.size());
+        }
+    }
+    return {SDL_GetKeyFromName(std::string(rest).c_str()), modifiers};
+}
 
 // Game files of ours are small: the layout is a few dozen KiB, a script of every level a few.
 constexpr std::size_t maxLayoutBytes = 1024 * 1024;
@@ -54,7 +73,10 @@ std::optional<std::string> readText(const std::filesystem::path& file, const cha
     return std::nullopt;
 }
 
-class App {
+// A short line over the game, for the player: how long it stays.
+constexpr Millis noticeLength{3000};
+
+class App final : private Feedback {
 public:
     App(const AppConfig& config, const Layout& layout, SDL_Window* window, SDL_Renderer* sdlRenderer,
         bool scripted)
@@ -88,7 +110,8 @@ public:
                                                         .browser = browser_,
                                                         .appExit = exit_,
                                                         .ads = *ads_,
-                                                        .analytics = *analytics_},
+                                                        .analytics = *analytics_,
+                                                        .feedback = *this},
                                        config.settings);
         wakeEvent_ = SDL_RegisterEvents(1);
         queue_.setWakeUp([type = wakeEvent_] {
@@ -96,6 +119,8 @@ public:
             e.type = type;
             SDL_PushEvent(&e);
         });
+        browser_.onNothingToOpen([this] { showNotice("Not available"); });
+        store_.setSaveFailedListener([this](const std::string&) { noticeProgressNotSaved(); });
         updateOutputSize();
         // SDL's software renderer draws into the window's own surface, which keeps its pixels from frame to
         // frame: each frame need only draw, and send to the display, what changed.
@@ -103,9 +128,14 @@ public:
         partialFrames_ = !scripted && SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&
                          (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         renderer_.setPartialFrames(partialFrames_);
+        rememberWindowed();
     }
 
-    ~App() {
+    ~App() override {
+        if (handCursor_) {
+            SDL_SetCursor(SDL_GetDefaultCursor());
+            SDL_FreeCursor(handCursor_);
+        }
         // Workers write into the asset store and the queue; let them finish before anything goes.
         queue_.setWakeUp(nullptr);
         queue_.waitForJobs();
@@ -114,15 +144,35 @@ public:
     int play();
     int runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName);
 
+    // The window as it should open next time: its last windowed size and place, and whether it was full.
+    WindowState windowState() const;
+
+    // A short line over the game for a few seconds; play goes on under it.
+    void showNotice(std::string text);
+    // Once per run, when the data folder turns out to refuse the saved progress.
+    void noticeProgressNotSaved();
+
 private:
+    // The lock's answer, told by the game as its cue plays.
+    void codeAccepted(int levelNumber) override;
+    void codeRefused(int levelNumber) override;
+    void afterScreenChange();
+
+    // Keyboard focus over the shown buttons, in reading order.
+    std::vector<std::string> focusableButtons() const;
+    void moveFocus(int step);
+    void hoverAt(std::optional<SDL_Point> point);
+    void handleEvents(SDL_Event* first);
+
     // Input, the same for the window and for scripts.
     void handleEvent(const SDL_Event& e);
     void tapAt(int x, int y);
-    void pressKey(SDL_Keycode key);
-    void actOnKey(SDL_Keycode key);
+    void pressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
+    void actOnKey(SDL_Keycode key, Uint16 modifiers);
     void forgetFocusIfLeft();
     bool tapIfShown(const std::string& path);
     void toggleFullscreen();
+    void rememberWindowed();
 
     // Ticking and drawing.
     bool wantsTicks() const;
@@ -137,6 +187,9 @@ private:
 
     // Scripted play.
     void scriptFrame();
+    std::optional<SDL_Point> centreOf(const std::string& path) const;
+    bool shotDuringOpening() const;
+    SDL_Point windowPoint(SDL_Point design) const;
     std::string runCommand(const ScriptCommand& c);
 
     const AppConfig& config_;
@@ -168,18 +221,145 @@ private:
     bool rasteringAhead_ = false;
     std::optional<Renderer::ArtNeed> nextFrameAsked_;  // the animation's next picture, asked of a worker
 
-    // Transient front-end state: the keyboard's chosen wheel and the loop's bookkeeping.
+    // Transient front-end state: the keyboard's chosen wheel and button, the mouse's button, the answer
+    // cues and notices, and the loop's bookkeeping.
     int focusedWheel_ = 0;
     std::string focusScreen_;
+    std::string focusedButton_;
+    std::string hoveredButton_;
+    SDL_Cursor* handCursor_ = nullptr;
+    AnswerCues cues_;
+    std::string shownScreen_;
+    std::string notice_;
+    Millis noticeUntil_{0};
+    bool savingNoticed_ = false;
+    std::optional<WindowState> windowed_;  // the last size and place the window had when not full-screen
     int ticksWanted_ = 2;
     // What the last frame showed: the control model's revision and the front end's own layer.
     std::optional<std::pair<std::uint64_t, FrontEndLayer>> lastDrawn_;
     long long scriptFrames_ = 0;
+    const std::vector<ScriptCommand>* script_ = nullptr;  // the script being played, if any
+    size_t nextCommand_ = 0;
 };
 
 FrontEndLayer App::layer() const {
+    const Millis now = clock_->now();
     return {.focusedWheel = focusScreen_ == stage_.screen() ? focusedWheel_ : 0,
-            .houseAdShown = houseAds_ && houseAds_->onScreen()};
+            .houseAdShown = houseAds_ && houseAds_->onScreen(),
+            .houseAdCountdown = houseAds_ ? houseAds_->secondsBeforeClose() : 0,
+            .focusedButton = focusedButton_,
+            .hoveredButton = hoveredButton_,
+            .lockShift = cues_.shakeOffset(now),
+            .heldTexts = cues_.heldSymbols(now),
+            .opening = cues_.opening(now),
+            .openedLevel = cues_.openedLevel(),
+            .confetti = cues_.confetti(now),
+            .notice = now < noticeUntil_ ? notice_ : std::string()};
+}
+
+void App::codeAccepted(int levelNumber) {
+    // The last level's way to the end screen has its own cue and its own confetti.
+    if (levelNumber >= static_cast<int>(catalogue_.rows().size())) return;
+    if (!script_ || shotDuringOpening()) renderer_.keepSnapshot(stage_, layer());
+    cues_.opened(levelNumber, clock_->now());
+}
+
+bool App::shotDuringOpening() const {
+    // A script sees frames only in its shots: the solved level is drawn for the opening only when one of
+    // them falls inside it, which keeps long scripted games quick.
+    double ahead = 0;  // milliseconds of the script's time from now
+    for (size_t i = nextCommand_; i < script_->size() && ahead < AnswerCues::openingLength.count(); ++i) {
+        const ScriptCommand& c = (*script_)[i];
+        if (c.verb == "shot") return true;
+        if (c.verb == "quit") return false;
+        if (c.verb == "wait") ahead += std::stod(c.args[0]);
+        if (c.verb == "frames") ahead += std::stod(c.args[0]) * 1000.0 / ticksPerSecond;
+    }
+    return false;
+}
+
+void App::codeRefused(int levelNumber) {
+    const LevelSpec* level = catalogue_.levelByNumber(levelNumber);
+    if (!level) return;
+    std::vector<std::pair<std::string, std::string>> wrong;
+    for (int w = 1; w <= level->wheelCount; ++w) {
+        const std::string path = std::string(level->pictureKey) + "/codeDecimal" +
+                                 (level->wheelCount == 1 ? "" : std::to_string(w)) + "/codeDecimalText";
+        if (const Control* text = stage_.find(path)) wrong.emplace_back(path, text->text());
+    }
+    cues_.refused(std::move(wrong), clock_->now());
+}
+
+void App::afterScreenChange() {
+    if (stage_.screen() == shownScreen_) return;
+    shownScreen_ = stage_.screen();
+    cues_.stopShake();
+    focusedButton_.clear();
+    if (!hoveredButton_.empty()) {
+        hoveredButton_.clear();
+        SDL_SetCursor(SDL_GetDefaultCursor());
+    }
+    if (shownScreen_ == "TheEnd")
+        cues_.endReached(clock_->now());
+    else
+        cues_.stopConfetti();
+}
+
+void App::showNotice(std::string text) {
+    notice_ = std::move(text);
+    noticeUntil_ = clock_->now() + noticeLength;
+    ticksWanted_ = std::max(ticksWanted_, 2);
+}
+
+void App::noticeProgressNotSaved() {
+    if (savingNoticed_) return;
+    savingNoticed_ = true;
+    showNotice("Progress cannot be saved");
+}
+
+std::vector<std::string> App::focusableButtons() const {
+    std::vector<std::pair<Box, std::string>> found;
+    for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
+        const Control& c = *item.control;
+        if (c.kind() != ControlKind::Button) continue;
+        const std::string path = c.path();
+        if (stage_.tapRefusal(path) == TapRefusal::None) found.emplace_back(item.place.entry->box, path);
+    }
+    // Reading order: row by row from the top, each row from the left.
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
+    });
+    std::vector<std::string> paths;
+    for (auto& [box, path] : found) paths.push_back(std::move(path));
+    return paths;
+}
+
+void App::moveFocus(int step) {
+    const std::vector<std::string> buttons = focusableButtons();
+    if (buttons.empty()) {
+        focusedButton_.clear();
+        return;
+    }
+    const auto at = std::find(buttons.begin(), buttons.end(), focusedButton_);
+    const int count = static_cast<int>(buttons.size());
+    int index = 0;
+    if (at == buttons.end())
+        index = step > 0 ? 0 : count - 1;
+    else
+        index = ((static_cast<int>(at - buttons.begin()) + step) % count + count) % count;
+    focusedButton_ = buttons[static_cast<size_t>(index)];
+}
+
+void App::hoverAt(std::optional<SDL_Point> point) {
+    std::string under;
+    if (point && !(houseAds_ && houseAds_->onScreen())) {
+        under = buttonAt(drawList(stage_, layout_, catalogue_), point->x, point->y);
+        if (!under.empty() && stage_.tapRefusal(under) != TapRefusal::None) under.clear();
+    }
+    if (under == hoveredButton_) return;
+    hoveredButton_ = under;
+    if (!handCursor_) handCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    SDL_SetCursor(under.empty() ? SDL_GetDefaultCursor() : handCursor_);
 }
 
 void App::updateOutputSize() {
@@ -195,15 +375,21 @@ bool App::tapIfShown(const std::string& path) {
 
 void App::tapAt(int x, int y) {
     ticksWanted_ = std::max(ticksWanted_, 2);
+    if (cues_.holdsInput(clock_->now())) return;  // the solved level is opening
     if (houseAds_ && houseAds_->onScreen()) {
-        // The advertisement covers the game and takes every tap; only its close button does anything.
+        // The advertisement covers the game and takes every tap; its close button (once its countdown is
+        // over) and its one action do something.
         if (const LayoutEntry* close = layout_.frontEnd("houseAd/close"); close && close->box.contains(x, y))
             houseAds_->close();
+        if (const LayoutEntry* action = layout_.frontEnd("houseAd/getFullEdition");
+            action && action->box.contains(x, y))
+            browser_.openUrl(config_.settings.fullEditionUrl);
         return;
     }
     const std::string path = buttonAt(drawList(stage_, layout_, catalogue_), x, y);
     if (!path.empty()) stage_.tap(path);
     forgetFocusIfLeft();
+    afterScreenChange();
 }
 
 void App::forgetFocusIfLeft() {
@@ -214,19 +400,35 @@ void App::forgetFocusIfLeft() {
     }
 }
 
-void App::pressKey(SDL_Keycode key) {
+void App::pressKey(SDL_Keycode key, Uint16 modifiers) {
     ticksWanted_ = std::max(ticksWanted_, 2);
-    actOnKey(key);
+    actOnKey(key, modifiers);
     forgetFocusIfLeft();
+    afterScreenChange();
 }
 
-void App::actOnKey(SDL_Keycode key) {
+void App::actOnKey(SDL_Keycode key, Uint16 modifiers) {
+    if (key == SDLK_q && (modifiers & KMOD_CTRL)) {
+        exit_.requested = true;  // as the exit button does
+        return;
+    }
     if (key == SDLK_F11) return toggleFullscreen();
+    if (cues_.holdsInput(clock_->now())) return;
     if (houseAds_ && houseAds_->onScreen()) {
         if (key == SDLK_ESCAPE) houseAds_->close();
         return;
     }
+    if (key == SDLK_TAB) return moveFocus(modifiers & KMOD_SHIFT ? -1 : 1);
     const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if ((enter || key == SDLK_SPACE) && !focusedButton_.empty()) {
+        // The button the Tab key reached, if it can still be pressed.
+        const std::vector<std::string> buttons = focusableButtons();
+        if (std::find(buttons.begin(), buttons.end(), focusedButton_) != buttons.end()) {
+            stage_.tap(focusedButton_);
+            return;
+        }
+        focusedButton_.clear();
+    }
     if (key == SDLK_ESCAPE) {
         if (stage_.isShown("infoPage"))
             tapIfShown("infoPage/buttonGoToMenu");
@@ -266,6 +468,27 @@ void App::actOnKey(SDL_Keycode key) {
     }
 }
 
+void App::rememberWindowed() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+        return;
+    WindowState state;
+    SDL_GetWindowPosition(window_, &state.x, &state.y);
+    SDL_GetWindowSize(window_, &state.width, &state.height);
+    if (state.width > 0 && state.height > 0) windowed_ = state;
+}
+
+WindowState App::windowState() const {
+    WindowState state = windowed_.value_or(WindowState{});
+    if (!windowed_) {
+        SDL_GetWindowPosition(window_, &state.x, &state.y);
+        SDL_GetWindowSize(window_, &state.width, &state.height);
+    }
+    state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return state;
+}
+
 void App::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -291,8 +514,20 @@ void App::handleEvent(const SDL_Event& e) {
             if (const auto p = renderer_.toDesign(e.tfinger.x * pw, e.tfinger.y * ph)) tapAt(p->x, p->y);
             break;
         }
-        case SDL_KEYDOWN: pressKey(e.key.keysym.sym); break;
+        case SDL_KEYDOWN: pressKey(e.key.keysym.sym, e.key.keysym.mod); break;
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            int ww = 0, wh = 0, pw = 0, ph = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+            if (ww <= 0 || wh <= 0) break;
+            hoverAt(renderer_.toDesign(e.motion.x * double(pw) / ww, e.motion.y * double(ph) / wh));
+            break;
+        }
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) hoverAt(std::nullopt);
+            if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                rememberWindowed();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
                 updateOutputSize();
@@ -313,6 +548,8 @@ void App::handleEvent(const SDL_Event& e) {
 
 bool App::wantsTicks() const {
     if (ticksWanted_ > 0 || queue_.jobsInFlight() > 0) return true;
+    const Millis now = clock_->now();
+    if (cues_.moving(now) || now < noticeUntil_) return true;
     for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
         if (item.control->playing()) return true;
     }
@@ -324,6 +561,7 @@ void App::tick() {
     stage_.tick();
     if (ticksWanted_ > 0) --ticksWanted_;
     if (stage_.screen() != before) ticksWanted_ = std::max(ticksWanted_, 2);  // the new screen's refresh
+    afterScreenChange();
 }
 
 // The screens one step away, likeliest first: this screen under its info page, the level after this one
@@ -445,10 +683,8 @@ int App::play() {
             if (!got) SDL_Delay(20);  // SDL could not wait; never spin
         }
         if (!ticking) nextTick = static_cast<double>(clock_->now().count());
-        while (got) {
-            handleEvent(e);
-            got = SDL_PollEvent(&e);
-        }
+        if (got) handleEvents(&e);
+        if (exit_.requested) break;  // nothing queued behind the exit is handled
         if (queue_.runPosted()) ticksWanted_ = std::max(ticksWanted_, 2);
         if (timers_.fireDue()) ticksWanted_ = std::max(ticksWanted_, 2);
         const double now = static_cast<double>(clock_->now().count());
@@ -464,18 +700,48 @@ int App::play() {
     return 0;
 }
 
+// The events waiting now, in order, from `first` on; once the game has been told to end, whatever came
+// after is dropped, so nothing is entered, played, reported or opened after quitting.
+void App::handleEvents(SDL_Event* first) {
+    SDL_Event e;
+    bool got = first != nullptr;
+    if (first)
+        e = *first;
+    else
+        got = SDL_PollEvent(&e);
+    while (got && !exit_.requested) {
+        handleEvent(e);
+        got = SDL_PollEvent(&e);
+    }
+}
+
 void App::scriptFrame() {
     ++scriptFrames_;
     static_cast<VirtualLoopClock&>(*clock_).advanceTo(
         Millis{static_cast<long long>(std::llround(scriptFrames_ * 1000.0 / ticksPerSecond))});
     queue_.waitForJobs();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) exit_.requested = true;
-    }
+    handleEvents(nullptr);  // what the script pushed, as the window would have queued it
+    if (exit_.requested) return;
     queue_.runPosted();
     timers_.fireDue();
     tick();
+}
+
+std::optional<SDL_Point> App::centreOf(const std::string& path) const {
+    if (!stage_.find(path) || !stage_.isShown(path)) return std::nullopt;
+    const auto place = layout_.place(catalogue_, stage_.screen(), path);
+    if (!place) return std::nullopt;
+    const Box& b = place->entry->box;
+    return SDL_Point{b.x + b.width / 2, b.y + b.height / 2};
+}
+
+SDL_Point App::windowPoint(SDL_Point design) const {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+    const SDL_FPoint pixel = renderer_.toPixel(design.x + 0.5, design.y + 0.5);
+    return {static_cast<int>(pixel.x * ww / std::max(pw, 1)),
+            static_cast<int>(pixel.y * wh / std::max(ph, 1))};
 }
 
 std::string App::runCommand(const ScriptCommand& c) {
@@ -496,9 +762,32 @@ std::string App::runCommand(const ScriptCommand& c) {
         const Box& b = place->entry->box;
         tapAt(b.x + b.width / 2, b.y + b.height / 2);
     } else if (c.verb == "key") {
-        const SDL_Keycode key = SDL_GetKeyFromName(c.args[0].c_str());
+        const auto [key, modifiers] = keyNamed(c.args[0]);
         if (key == SDLK_UNKNOWN) return "unknown key \"" + printable(c.args[0]) + "\"";
-        pressKey(key);
+        pressKey(key, modifiers);
+    } else if (c.verb == "push") {
+        // Queued like the window's own events, to be handled together on the next frame.
+        SDL_Event e{};
+        if (c.args[0] == "key") {
+            const auto [key, modifiers] = keyNamed(c.args[1]);
+            if (key == SDLK_UNKNOWN) return "unknown key \"" + printable(c.args[1]) + "\"";
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = key;
+            e.key.keysym.mod = modifiers;
+        } else {
+            const auto centre = centreOf(c.args[1]);
+            if (!centre) return "there is no shown control " + c.args[1] + " on " + stage_.screen();
+            const SDL_Point at = windowPoint(*centre);
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = at.x;
+            e.button.y = at.y;
+        }
+        if (SDL_PushEvent(&e) != 1) return std::string("cannot queue the event: ") + SDL_GetError();
+    } else if (c.verb == "mouse") {
+        const auto centre = centreOf(c.args[0]);
+        if (!centre) return "there is no shown control " + c.args[0] + " on " + stage_.screen();
+        hoverAt(*centre);
     } else if (c.verb == "shot") {
         // Only into the shots folder, and never through a symbolic link someone left there.
         std::string problem;
@@ -507,8 +796,9 @@ std::string App::runCommand(const ScriptCommand& c) {
         std::FILE* file = ::fdopen(fd.get(), "wb");
         if (!file) return "cannot write " + printable(c.args[0]);
         fd.release();
-        if (!renderer_.saveShot(stage_, layer(), SDL_RWFromFP(file, SDL_TRUE)))
-            return "cannot save " + printable(c.args[0]);
+        SDL_RWops* png = SDL_RWFromFP(file, SDL_TRUE);
+        if (!png) std::fclose(file);
+        if (!png || !renderer_.saveShot(stage_, layer(), png)) return "cannot save " + printable(c.args[0]);
     } else if (c.verb == "expect") {
         const std::string& what = c.args[0];
         if (what == "screen" && stage_.screen() != c.args[1])
@@ -525,6 +815,26 @@ std::string App::runCommand(const ScriptCommand& c) {
             return printable(c.args[1]) + " is not shown";
         if (what == "hidden" && stage_.find(c.args[1]) && stage_.isShown(c.args[1]))
             return printable(c.args[1]) + " is shown";
+        const Millis now = clock_->now();
+        const FrontEndLayer drawn = layer();
+        if (what == "opening" && !drawn.opening) return "no lock is opening";
+        if (what == "shaking" && !cues_.shaking(now)) return "the lock is not shaking";
+        if (what == "still" && cues_.moving(now)) return "the lock's answer is still being drawn";
+        if (what == "focus") {
+            const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
+            if (drawn.focusedButton != wanted)
+                return "the focus is on \"" + drawn.focusedButton + "\", not \"" + wanted + "\"";
+        }
+        if (what == "hover") {
+            const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
+            if (drawn.hoveredButton != wanted)
+                return "the mouse is over \"" + drawn.hoveredButton + "\", not \"" + wanted + "\"";
+        }
+        if (what == "notice" && drawn.notice != joinedArgs(c, 1))
+            return "the notice reads \"" + drawn.notice + "\", not \"" + joinedArgs(c, 1) + "\"";
+        if (what == "countdown" && drawn.houseAdCountdown != std::stoi(c.args[1]))
+            return "the ad's countdown shows " + std::to_string(drawn.houseAdCountdown) + ", not " +
+                   c.args[1];
     } else if (c.verb == "quit") {
         exit_.requested = true;
     }
@@ -534,14 +844,61 @@ std::string App::runCommand(const ScriptCommand& c) {
 int App::runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName) {
     game_->launch();
     loader_.start();
-    for (const ScriptCommand& c : commands) {
+    script_ = &commands;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const ScriptCommand& c = commands[i];
         if (exit_.requested) break;
+        nextCommand_ = i + 1;
         if (const std::string fault = runCommand(c); !fault.empty()) {
             std::cerr << printable(scriptName) << ":" << c.line << ": " << fault << '\n';
             return 1;
         }
     }
     return 0;
+}
+
+constexpr const char* noDisplayLine =
+    "pictolock: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
+
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = SDL_getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// SDL falls back to its invisible drivers when there is no display at all; a player would see nothing and
+// the game would run for ever. Those drivers are for tests that ask for them by name.
+bool hasVisibleDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string_view name(driver);
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && name == asked;
+}
+
+// Whether a point lies on one of the displays, so a window put back where it was is not lost off-screen
+// after a monitor went away.
+bool onSomeDisplay(int x, int y) {
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect bounds;
+        const SDL_Point point{x, y};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&point, &bounds)) return true;
+    }
+    return false;
+}
+
+// The game's own icon on the window, drawn from the SVG the desktop entry uses.
+void setWindowIcon(SDL_Window* window, const std::filesystem::path& assetDir) {
+    const FileRead svg = readPlainFile(assetDir / "icon.svg", maxLayoutBytes);
+    if (svg.status != FileStatus::ok) return;
+    if (SDL_Surface* icon = svgToSurface(svg.bytes, 128)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
 }
 
 }  // namespace
@@ -567,6 +924,14 @@ int runDesktopGame(const AppConfig& config) {
         commands = std::get<std::vector<ScriptCommand>>(std::move(script));
     }
 
+    const bool scripted = config.script.has_value();
+    // Without X or Wayland there is nothing to show a window on; asking SDL would only add the display
+    // libraries' own complaints to this one line.
+    if (!scripted && !displayNamed() && !SDL_getenv("SDL_VIDEODRIVER")) {
+        std::cerr << noDisplayLine;
+        return 1;
+    }
+
     // The first picture drawn pays for setting up the SVG library and its fonts; a worker pays it while SDL
     // connects to the display, so the first frame comes sooner.
     std::thread warmUp([] {
@@ -585,9 +950,22 @@ int runDesktopGame(const AppConfig& config) {
         std::cerr << "pictolock: no display to open a window on (" << SDL_GetError() << ")\n";
         return 1;
     }
-    const bool scripted = config.script.has_value();
+    if (!scripted && !hasVisibleDisplay()) {
+        std::cerr << noDisplayLine;
+        SDL_Quit();
+        return 1;
+    }
     auto [width, height] = config.window.value_or(std::pair{450, 800});
-    if (!config.window && !scripted) {
+    // The last run's window, unless the command line asks for another size or for full screen.
+    std::optional<WindowState> saved;
+    if (config.windowStateFile && !config.window && !config.fullscreen)
+        saved = readWindowState(*config.windowStateFile);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (saved) {
+        width = std::max(saved->width, minimumWindowWidth);
+        height = std::max(saved->height, minimumWindowHeight);
+        if (onSomeDisplay(saved->x + width / 2, saved->y + height / 2)) x = saved->x, y = saved->y;
+    } else if (!config.window && !scripted) {
         // Nine tenths of the display's height, in the game's portrait shape.
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
@@ -602,17 +980,19 @@ int runDesktopGame(const AppConfig& config) {
                          RendererKind::Accelerated;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (scripted) flags |= SDL_WINDOW_HIDDEN;
-    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    flags |= SDL_WINDOW_HIDDEN;  // shown once its icon and size limits are set
+    if (config.fullscreen || (saved && saved->fullscreen)) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (accelerated) flags |= SDL_WINDOW_OPENGL;
-    SDL_Window* window =
-        SDL_CreateWindow("Pictolock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    SDL_Window* window = SDL_CreateWindow("Pictolock", x, y, width, height, flags);
     if (!window) {
         std::cerr << "pictolock: no display to open a window on (" << SDL_GetError() << ")\n";
         SDL_Quit();
         return 1;
     }
-    SDL_SetWindowMinimumSize(window, 180, 320);
+    // Small enough for a corner of the screen, large enough that every button stays a fair target.
+    SDL_SetWindowMinimumSize(window, minimumWindowWidth, minimumWindowHeight);
+    setWindowIcon(window, config.assetDir);
+    if (!scripted) SDL_ShowWindow(window);
     SDL_Renderer* renderer = accelerated ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
@@ -625,6 +1005,9 @@ int runDesktopGame(const AppConfig& config) {
     {
         App app(config, *parse.layout, window, renderer, scripted);
         status = scripted ? app.runScript(commands, config.script->string()) : app.play();
+        if (config.windowStateFile && !writeWindowState(*config.windowStateFile, app.windowState()))
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot keep the window's place in %s",
+                        config.windowStateFile->c_str());
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

@@ -24,6 +24,8 @@ struct AppConfig {
     FontFiles fonts;
     std::optional<std::filesystem::path> script;  // scripted play on a virtual clock
     std::filesystem::path shotsDir = ".";         // where a script's shots go, and nowhere else
+    // Where the window's size, place and full-screen state are kept between runs; none for scripted play.
+    std::optional<std::filesystem::path> windowStateFile;
 };
 
 // Runs the game until the player quits (or the script ends); answers the process's exit status.

@@ -1,6 +1,8 @@
 // Starts the desktop game: reads the command line and the settings, finds the assets and fonts, and runs.
+#include <SDL.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <variant>
@@ -9,6 +11,7 @@
 #include "desktop/desktop_app.h"
 #include "desktop/save_store.h"
 #include "desktop/settings_file.h"
+#include "desktop/window_state.h"
 
 using namespace pictolock::desktop;
 namespace fs = std::filesystem;
@@ -38,6 +41,14 @@ std::string findFont(const char* file) {
     return {};
 }
 
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +66,14 @@ int main(int argc, char** argv) {
     const fs::path settingsFile = options.settingsFile.value_or(defaultSettingsFile());
     auto settings = readSettingsFile(settingsFile, options.settingsFile.has_value());
     if (const auto* error = std::get_if<SettingsError>(&settings)) {
-        std::cerr << "pictolock: " << error->message() << '\n';
+        const std::string line = "pictolock: " + error->message();
+        std::cerr << line << '\n';
+        // Started from a menu there is no terminal to read the line in: show it in a box too.
+        if (!options.script && hasDisplay() && SDL_Init(SDL_INIT_VIDEO) == 0) {
+            if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pictolock", line.c_str(), nullptr) != 0)
+                std::cerr << "pictolock: cannot show the message box: " << SDL_GetError() << '\n';
+            SDL_Quit();
+        }
         return 2;
     }
     const DesktopSettings& desktopSettings = std::get<DesktopSettings>(settings);
@@ -72,6 +90,7 @@ int main(int argc, char** argv) {
         .fonts = {.regular = findFont("DejaVuSans.ttf"), .bold = findFont("DejaVuSans-Bold.ttf")},
         .script = options.script,
         .shotsDir = options.shotsDir.value_or("."),
+        .windowStateFile = options.script ? std::nullopt : std::optional(windowStateFile(settingsFile)),
     };
     if (config.assetDir.empty()) {
         std::cerr << "pictolock: cannot find the game's assets (share/pictolock/assets)\n";

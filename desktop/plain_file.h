@@ -1,5 +1,4 @@
-// Opening the player's files without ever waiting on one: only regular files are read, and only up to a
-// limit.
+// Opening the player's files without ever waiting on one: regular files only, up to a limit.
 #pragma once
 
 #include <cstddef>

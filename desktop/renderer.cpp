@@ -21,6 +21,9 @@ namespace {
 constexpr SDL_Color barColour{0x2B, 0x2D, 0x42, 0xFF};    // the letterbox round the design space
 constexpr SDL_Color paperColour{0xFF, 0xF8, 0xEC, 0xFF};  // under a screen that has no background art
 constexpr int focusMargin = 8;                            // the focus frame stands this far round the wheel
+constexpr int buttonFocusMargin = 10;  // and the Tab key's frame round its button, as thick as it is
+constexpr SDL_Color focusInk{0x2B, 0x2D, 0x42, 0xFF};
+constexpr SDL_Color focusSun{0xFF, 0xD1, 0x66, 0xFF};
 
 // The caches keep at most this many rasters, and pixels of this many windows, each: enough for every piece of
 // a screen and of the screens one step away (rastered ahead), at any window size, so a still screen never
@@ -256,6 +259,12 @@ public:
           offsetY_(offsetY),
           pass_(pass) {}
 
+    // Notes something drawn over `at` by other means (the focus frame, the confetti), so a partial frame
+    // draws that area again when it changes.
+    void mark(std::string what, const SDL_Rect& at) {
+        if (pass_.record) pass_.record->push_back({std::move(what), at.x, at.y, at.w, at.h, 255});
+    }
+
     // A plain fill of the rectangle.
     void fill(const SDL_Rect& at, SDL_Color colour) {
         if (pass_.record)
@@ -453,6 +462,7 @@ private:
 struct Piece {
     const LayoutEntry* entry;
     Box box;
+    std::string text{};
 };
 
 Box unite(const Box& a, const Box& b) {
@@ -477,16 +487,102 @@ std::vector<Piece> frontEndPieces(const Layout& layout, const LevelCatalogue& ca
         }
         if (column)
             pieces.push_back({focus,
-                              {column->x - focusMargin, column->y - focusMargin,
-                               column->width + 2 * focusMargin, column->height + 2 * focusMargin}});
+                              {column->x - focusMargin + static_cast<int>(std::lround(layer.lockShift)),
+                               column->y - focusMargin, column->width + 2 * focusMargin,
+                               column->height + 2 * focusMargin}});
     }
     if (layer.houseAdShown) {
-        for (const char* name : {"houseAd", "houseAd/close"})
-            if (const LayoutEntry* e = layout.frontEnd(name)) pieces.push_back({e, e->box});
+        // The close button waits for its countdown, as the hint does.
+        const bool closable = layer.houseAdCountdown <= 0;
+        for (const char* name :
+             {"houseAd", "houseAd/getFullEdition", closable ? "houseAd/close" : "houseAd/countdown"})
+            if (const LayoutEntry* e = layout.frontEnd(name))
+                pieces.push_back({e, e->box, closable ? "" : std::to_string(layer.houseAdCountdown)});
     }
     std::stable_sort(pieces.begin(), pieces.end(),
                      [](const Piece& a, const Piece& b) { return a.entry->z < b.entry->z; });
     return pieces;
+}
+
+// A lock's part of the level on screen: a wheel's display or step buttons, or the submit button.
+bool isLockPart(const Control& control, const LevelSpec& level) {
+    const Control* picture = control.parent();
+    if (!picture || picture->parent() || picture->name() != level.pictureKey) return false;
+    const std::string& name = control.name();
+    return name.starts_with("codeDecimal") || name.starts_with("buttonNumber") || name == "buttonSend";
+}
+
+// The button under the mouse stands out a little, grown from its centre.
+Effect lifted(const Box& box) {
+    Effect effect;
+    effect.scale = 1.06;
+    effect.shiftX = (box.x + box.width / 2.0) * (1.0 - effect.scale);
+    effect.shiftY = (box.y + box.height / 2.0) * (1.0 - effect.scale);
+    return effect;
+}
+
+const std::string& heldText(const FrontEndLayer& layer, const Control& control) {
+    if (layer.heldTexts) {
+        const std::string path = control.path();
+        for (const auto& [held, text] : *layer.heldTexts)
+            if (held == path) return text;
+    }
+    return control.text();
+}
+
+// The keyboard's focus: a thick sun-coloured frame with an ink edge round the button, moved with it.
+void drawFocusFrame(SDL_Renderer* renderer, const Box& box, const Effect& effect, double scale, int offsetX,
+                    int offsetY) {
+    const auto at = [&](double design, int offset, double shift) {
+        return static_cast<float>(offset + (effect.scale * design + shift) * scale);
+    };
+    const float x0 = at(box.x - buttonFocusMargin, offsetX, effect.shiftX);
+    const float y0 = at(box.y - buttonFocusMargin, offsetY, effect.shiftY);
+    const float x1 = at(box.x + box.width + buttonFocusMargin, offsetX, effect.shiftX);
+    const float y1 = at(box.y + box.height + buttonFocusMargin, offsetY, effect.shiftY);
+    const auto ring = [&](float inset, float thick, SDL_Color colour) {
+        setDrawColour(renderer, colour);
+        const SDL_FRect sides[] = {{x0 + inset, y0 + inset, x1 - x0 - 2 * inset, thick},
+                                   {x0 + inset, y1 - inset - thick, x1 - x0 - 2 * inset, thick},
+                                   {x0 + inset, y0 + inset, thick, y1 - y0 - 2 * inset},
+                                   {x1 - inset - thick, y0 + inset, thick, y1 - y0 - 2 * inset}};
+        SDL_RenderFillRectsF(renderer, sides, 4);
+    };
+    const auto px = static_cast<float>(std::max(1.0, scale));
+    ring(0, 10 * px, focusInk);
+    ring(3 * px, 5 * px, focusSun);
+}
+
+// Paper pieces in the palette's colours drifting down over the end screen; `t` runs 0..1 over their fall.
+void drawConfetti(SDL_Renderer* renderer, double t, double scale, int offsetX, int offsetY) {
+    constexpr SDL_Color colours[] = {{0xFF, 0xD1, 0x66, 0xFF},
+                                     {0xEF, 0x83, 0x54, 0xFF},
+                                     {0x6B, 0xBF, 0x8A, 0xFF},
+                                     {0x4A, 0x90, 0xC2, 0xFF},
+                                     {0x7B, 0x5E, 0xA7, 0xFF}};
+    constexpr int pieces = 70;
+    std::uint32_t seed = 0x5EED;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    const double fade = t > 0.8 ? (1.0 - t) / 0.2 : 1.0;  // the last fifth fades away
+    for (int i = 0; i < pieces; ++i) {
+        const double x = next() * designWidth, delay = next() * 0.35, speed = 0.8 + next() * 0.6;
+        const double sway = 10.0 + next() * 24.0, phase = next() * 6.28;
+        const double fall = std::max(0.0, t - delay) * speed;
+        const double y = -30.0 + fall * (designHeight + 60.0);
+        if (t < delay || y > designHeight) continue;
+        const double dx = sway * std::sin(phase + fall * 9.0);
+        const double tilt = std::abs(std::cos(phase + fall * 12.0));  // the paper turns as it falls
+        SDL_Color c = colours[i % 5];
+        c.a = static_cast<Uint8>(std::lround(255 * fade));
+        setDrawColour(renderer, c);
+        const SDL_FRect piece{static_cast<float>(offsetX + (x + dx) * scale),
+                              static_cast<float>(offsetY + y * scale), static_cast<float>(14 * scale),
+                              static_cast<float>((4 + 10 * tilt) * scale)};
+        SDL_RenderFillRectF(renderer, &piece);
+    }
 }
 
 }  // namespace
@@ -528,6 +624,7 @@ void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
 
 void Renderer::dropCaches() {
     cache_->shown.reset();
+    snapshot_.reset();
     cache_->art.clear();
     cache_->animationFrame.reset();
     cache_->nextAnimationFrame.reset();
@@ -546,6 +643,12 @@ std::optional<SDL_Point> Renderer::toDesign(double pixelX, double pixelY) const 
     return SDL_Point{static_cast<int>(x), static_cast<int>(y)};
 }
 
+SDL_FPoint Renderer::toPixel(double designX, double designY) const {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    return {static_cast<float>(view.design.x + designX * view.scale),
+            static_cast<float>(view.design.y + designY * view.scale)};
+}
+
 SDL_Rect Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
     setDrawColour(renderer_, barColour);
     const View view = letterbox(outputWidth_, outputHeight_);
@@ -556,6 +659,13 @@ SDL_Rect Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
     }
     const SDL_Rect& d = view.design;
     const SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
+    if (layer.opening && snapshot_) {
+        // The solved level's snapshot with the lock opening over it, drawn whole.
+        SDL_RenderClear(renderer_);
+        drawOpening(layer, view.scale, d.x, d.y);
+        cache_->shown.reset();
+        return whole;
+    }
     const bool sharpening = cache_->stretched;
     const std::uint64_t start = cache_->art.mark();
     cache_->stretched = false;
@@ -663,9 +773,13 @@ bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, SDL_RWop
     if (SDL_SetRenderTarget(renderer_, target.get()) != 0) return false;
     setDrawColour(renderer_, barColour);
     SDL_RenderClear(renderer_);
-    const bool stretch = std::exchange(cache_->stretchOldArt, false);
-    drawFrame(stage, layer, 1.0, 0, 0, {});
-    cache_->stretchOldArt = stretch;
+    if (layer.opening && snapshot_) {
+        drawOpening(layer, 1.0, 0, 0);
+    } else {
+        const bool stretch = std::exchange(cache_->stretchOldArt, false);
+        drawFrame(stage, layer, 1.0, 0, 0, {});
+        cache_->stretchOldArt = stretch;
+    }
     std::vector<std::uint32_t> pixels(static_cast<size_t>(designWidth) * designHeight);
     const int pitch = designWidth * 4;
     const bool read =
@@ -705,9 +819,13 @@ void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double 
     const std::vector<Piece> pieces = frontEndPieces(layout_, catalogue_, stage.screen(), layer);
     size_t nextPiece = 0;
     const auto drawPiecesBelow = [&](int z) {
-        for (; nextPiece < pieces.size() && pieces[nextPiece].entry->z < z; ++nextPiece)
-            paint.art(pieces[nextPiece].entry->art, pieces[nextPiece].box, {});
+        for (; nextPiece < pieces.size() && pieces[nextPiece].entry->z < z; ++nextPiece) {
+            const Piece& piece = pieces[nextPiece];
+            if (!piece.entry->art.empty()) paint.art(piece.entry->art, piece.box, {});
+            if (piece.entry->text) paint.text(*piece.entry->text, piece.box, piece.text, {});
+        }
     };
+    const auto* level = catalogue_.levelByLabel(stage.screen());
 
     // Each control's effect holds those of its animated ancestors; parents come before their children.
     std::map<const Control*, Effect> effects;
@@ -722,15 +840,95 @@ void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double 
                 break;
             }
         }
-        const Effect effect = inherited.around(ownEffect(entry, control));
+        Effect own = ownEffect(entry, control);
+        if (level && layer.lockShift != 0.0 && isLockPart(control, *level)) own.shiftX += layer.lockShift;
+        if (control.path() == layer.hoveredButton) own = lifted(entry.box);
+        const Effect effect = inherited.around(own);
         effects[&control] = effect;
         if (!item.place.art.empty())
             paint.art(item.place.artForFrame(control.currentFrame(), control.frameCount()), entry.box, effect,
                       control.scaleX(), entry.frames > 0);
-        if (entry.text) paint.text(*entry.text, entry.box, control.text(), effect);
+        if (entry.text) paint.text(*entry.text, entry.box, heldText(layer, control), effect);
+        if (control.path() == layer.focusedButton) {
+            paint.mark("focus frame " + layer.focusedButton, design);
+            if (pass.draw) drawFocusFrame(renderer_, entry.box, effect, scale, offsetX, offsetY);
+        }
+    }
+    if (layer.confetti && stage.screen() == "TheEnd") {
+        paint.mark("confetti " + std::to_string(*layer.confetti), design);
+        if (pass.draw) drawConfetti(renderer_, *layer.confetti, scale, offsetX, offsetY);
     }
     drawPiecesBelow(INT_MAX);
+    drawOverlays(layer, scale, offsetX, offsetY, pass);
     if (pass.draw) SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::keepSnapshot(const Stage& stage, const FrontEndLayer& layer) {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    if (view.scale <= 0) return;
+    snapshot_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      view.design.w, view.design.h));
+    if (!snapshot_) return;
+    SDL_Texture* const previous = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, snapshot_.get()) != 0) {
+        snapshot_.reset();
+        return;
+    }
+    FrontEndLayer still = layer;
+    still.opening.reset();
+    still.notice.clear();
+    drawFrame(stage, still, view.scale, 0, 0, {});
+    SDL_SetRenderTarget(renderer_, previous);
+}
+
+void Renderer::dropSnapshot() {
+    snapshot_.reset();
+}
+
+// The solved level as it was when its code was right, its wheels lighting up and its padlock's shackle
+// springing up.
+void Renderer::drawOpening(const FrontEndLayer& layer, double scale, int offsetX, int offsetY) {
+    const Pass whole{};
+    const SDL_Rect design = designRect(scale, offsetX, offsetY);
+    SDL_RenderSetClipRect(renderer_, &design);
+    SDL_RenderCopy(renderer_, snapshot_.get(), nullptr, &design);
+    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY, whole);
+    const double t = layer.opening.value_or(1.0);
+    const double lit = std::min(1.0, t * 3.0);  // the light comes on in the first third
+    const LevelSpec* level = catalogue_.levelByNumber(layer.openedLevel);
+    const std::string screen = "L" + std::to_string(layer.openedLevel);
+    if (level) {
+        if (const LayoutEntry* glow = layout_.frontEnd("lockOpenWheel")) {
+            for (int w = 1; w <= level->wheelCount; ++w) {
+                const std::string suffix = level->wheelCount == 1 ? "" : std::to_string(w);
+                if (const auto place = layout_.place(
+                        catalogue_, screen, std::string(level->pictureKey) + "/codeDecimal" + suffix))
+                    paint.art(glow->art, place->entry->box, {.opacity = lit});
+            }
+        }
+    }
+    // The shackle rises fast and settles: an ease out over the first half.
+    const double rise = 1.0 - std::pow(1.0 - std::min(1.0, t * 2.0), 3.0);
+    if (const LayoutEntry* shackle = layout_.frontEnd("lockOpenShackle")) {
+        Box box = shackle->box;
+        box.y -= static_cast<int>(std::lround(rise * 24.0));
+        paint.art(shackle->art, box, {.opacity = lit});
+    }
+    if (const LayoutEntry* body = layout_.frontEnd("lockOpenBody"))
+        paint.art(body->art, body->box, {.opacity = lit});
+    drawOverlays(layer, scale, offsetX, offsetY, whole);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+// A notice for the player, over everything.
+void Renderer::drawOverlays(const FrontEndLayer& layer, double scale, int offsetX, int offsetY,
+                            const Pass& pass) {
+    if (layer.notice.empty()) return;
+    const LayoutEntry* notice = layout_.frontEnd("notice");
+    if (!notice) return;
+    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY, pass);
+    if (!notice->art.empty()) paint.art(notice->art, notice->box, {});
+    if (notice->text) paint.text(*notice->text, notice->box, layer.notice, {});
 }
 
 }  // namespace pictolock::desktop

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/layout.h"
@@ -22,8 +23,18 @@ struct RasterPixels;
 
 // What the front end draws over the game on its own.
 struct FrontEndLayer {
-    int focusedWheel = 0;       // the wheel the keyboard player has chosen, 1..4; 0 for none
-    bool houseAdShown = false;  // the full-screen house advertisement with its close button
+    int focusedWheel = 0;         // the wheel the keyboard player has chosen, 1..4; 0 for none
+    bool houseAdShown = false;    // the full-screen house advertisement with its close button
+    int houseAdCountdown = 0;     // seconds before the ad's close button appears; 0 when it is there
+    std::string focusedButton{};  // the button the Tab key has reached, framed; empty for none
+    std::string hoveredButton{};  // the button under the mouse, drawn lifted
+    double lockShift = 0.0;       // how far the lock stands to the side as it shakes (design px)
+    // Wheel texts drawn instead of the model's (the wrong code, held for the first moment of the shake).
+    const std::vector<std::pair<std::string, std::string>>* heldTexts = nullptr;
+    std::optional<double> opening{};   // 0..1 through a right code's opening, drawn over the solved level
+    int openedLevel = 0;               // the solved level whose lock opens
+    std::optional<double> confetti{};  // 0..1 through the end screen's confetti
+    std::string notice{};              // a short line for the player over the game; empty for none
 
     bool operator==(const FrontEndLayer&) const = default;
 };
@@ -71,11 +82,18 @@ public:
     // The last frame showed stretched art: draw another soon, sharp.
     bool wantsSharperFrame() const;
 
+    // Keeps the frame now on show, to draw the lock opening over it once the game has moved on.
+    void keepSnapshot(const Stage& stage, const FrontEndLayer& layer);
+    void dropSnapshot();
+
     // Forgets every raster and font, e.g. after the render device was reset and its textures were lost.
     void dropCaches();
 
     // The point of the design space under a pixel of the drawable area; nothing in the letterbox bars.
     std::optional<SDL_Point> toDesign(double pixelX, double pixelY) const;
+
+    // The pixel of the drawable area where a point of the design space lands.
+    SDL_FPoint toPixel(double designX, double designY) const;
 
     // One frame: background, every shown control (pictures, buttons, text fields, the loading bar's scale,
     // animations frame by frame, the overlay's pop and the shadow's fade), then the front end's layer.
@@ -101,6 +119,8 @@ public:
 private:
     void drawFrame(const Stage& stage, const FrontEndLayer& layer, double scale, int offsetX, int offsetY,
                    const Pass& pass);
+    void drawOpening(const FrontEndLayer& layer, double scale, int offsetX, int offsetY);
+    void drawOverlays(const FrontEndLayer& layer, double scale, int offsetX, int offsetY, const Pass& pass);
 
     SDL_Renderer* renderer_;
     const Layout& layout_;
@@ -111,6 +131,10 @@ private:
     int outputWidth_ = designWidth;
     int outputHeight_ = designHeight;
     std::unique_ptr<Cache> cache_;
+    struct DestroyTexture {
+        void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+    };
+    std::unique_ptr<SDL_Texture, DestroyTexture> snapshot_;
 };
 
 }  // namespace pictolock::desktop

@@ -1,5 +1,4 @@
-// Saved progress as JSON files: read fresh each time, merged and replaced under a lock through a synced
-// temporary.
+// Saved progress as JSON files: read fresh, merged and replaced under a lock through a synced temporary.
 #include "desktop/save_store.h"
 
 #include <fcntl.h>

@@ -25,6 +25,13 @@ std::string checkArguments(const ScriptCommand& c) {
         return "tap takes a control path or a point X Y";
     }
     if (c.verb == "key") return n == 1 ? "" : "key takes one key name";
+    if (c.verb == "push") {
+        // Queued as the window would queue them, handled together on the next frame.
+        if (n == 2 && c.args[0] == "tap") return {};
+        if (n == 2 && c.args[0] == "key") return {};
+        return "push takes tap PATH or key NAME";
+    }
+    if (c.verb == "mouse") return n == 1 ? "" : "mouse takes one control path";
     if (c.verb == "wait") return n == 1 && isCount(c.args[0]) ? "" : "wait takes a number of milliseconds";
     if (c.verb == "frames") return n == 1 && isCount(c.args[0]) ? "" : "frames takes a number of frames";
     if (c.verb == "shot") {
@@ -35,13 +42,23 @@ std::string checkArguments(const ScriptCommand& c) {
     }
     if (c.verb == "quit") return n == 0 ? "" : "quit takes nothing";
     if (c.verb == "expect") {
-        if (n == 0) return "expect takes screen, text, shown or hidden";
+        if (n == 0) return "expect takes screen, text, shown, hidden or what the window draws";
         const std::string& what = c.args[0];
         if (what == "screen") return n == 2 ? "" : "expect screen takes one screen label";
         if (what == "text") return n >= 2 ? "" : "expect text takes a control path and the text";
         if (what == "shown" || what == "hidden")
             return n == 2 ? "" : "expect " + what + " takes one control path";
-        return "expect takes screen, text, shown or hidden, not \"" + printable(what) + "\"";
+        // What the window draws around the game: the lock's answer, the keyboard focus, notices, the ad.
+        if (what == "opening" || what == "shaking" || what == "still")
+            return n == 1 ? "" : "expect " + what + " takes nothing";
+        if (what == "focus" || what == "hover")
+            return n <= 2 ? "" : "expect " + what + " takes one control path, or none";
+        if (what == "notice") return {};
+        if (what == "countdown") return n == 2 && isCount(c.args[1]) ? "" : "expect countdown takes seconds";
+        return "expect takes screen, text, shown, hidden, opening, shaking, still, focus, hover, notice or "
+               "countdown, "
+               "not \"" +
+               printable(what) + "\"";
     }
     return "unknown command \"" + printable(c.verb) + "\"";
 }

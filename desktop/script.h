@@ -10,7 +10,7 @@ namespace pictolock::desktop {
 
 struct ScriptCommand {
     int line = 0;
-    std::string verb;               // tap, key, wait, frames, shot, expect, quit
+    std::string verb;               // tap, key, push, mouse, wait, frames, shot, expect, quit
     std::vector<std::string> args;  // the words after the verb
 };
 

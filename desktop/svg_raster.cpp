@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace pictolock::desktop {
 
@@ -189,6 +190,18 @@ std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixel
         return std::nullopt;
     setOpacity(*raster, 1.0);
     return raster;
+}
+
+SDL_Surface* svgToSurface(std::string_view svg, int size) {
+    const std::optional<RasterPixels> drawn = drawSvgPixels(svg, size, size, false);
+    if (!drawn) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    for (int y = 0; y < size; ++y)
+        std::memcpy(static_cast<unsigned char*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch,
+                    drawn->pixels.data() + static_cast<std::ptrdiff_t>(y) * size,
+                    static_cast<size_t>(size) * 4);
+    return out;
 }
 
 void setOpacity(const Raster& raster, double opacity) {

@@ -61,6 +61,10 @@ std::optional<RasterPixels> drawSvgPixels(std::string_view svg, int width, int h
 // The loop's thread: the raster holding those pixels; nothing when the renderer blends the other way.
 std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixels& drawn);
 
+// The picture as a square surface of `size` pixels with straight alpha (a window icon); nullptr when it
+// cannot be drawn. The caller frees it with SDL_FreeSurface.
+SDL_Surface* svgToSurface(std::string_view svg, int size);
+
 // Sets how opaque a raster is drawn, 0 to 1, the right way for its kind of alpha.
 void setOpacity(const Raster& raster, double opacity);
 

@@ -73,6 +73,11 @@ std::string SystemBrowser::webAddressProblem(std::string_view url) {
 }
 
 void SystemBrowser::openUrl(std::string_view url) {
+    if (url.empty()) {
+        // A button whose address was never set: nothing to open, and the player is told so.
+        if (nothingToOpen_) nothingToOpen_();
+        return;
+    }
     if (!isWebAddress(url)) return;
     std::string address(url);
     char* argv[] = {opener_.data(), address.data(), nullptr};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +19,9 @@ public:
     // Starts the opener for an http(s) address and returns at once; anything else passes without a word. An
     // opener that cannot start, or ends in failure, gives one line on standard error and nothing in the
     // window.
+    // An empty address (none set) calls the nothing-to-open hook instead.
     void openUrl(std::string_view url) override;
+    void onNothingToOpen(std::function<void()> hook) { nothingToOpen_ = std::move(hook); }
 
     // Browsers take addresses up to about this long; a longer one is not the game's.
     static constexpr std::size_t maxAddressBytes = 2048;
@@ -35,7 +38,8 @@ public:
 private:
     struct Openers;
     std::string opener_;
-    std::shared_ptr<Openers> openers_;  // shared with the threads that reap them, which may outlive this
+    std::shared_ptr<Openers> openers_;
+    std::function<void()> nothingToOpen_;  // shared with the threads that reap them, which may outlive this
 };
 
 }  // namespace pictolock::desktop

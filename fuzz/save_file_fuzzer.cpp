@@ -1,5 +1,4 @@
-// Fuzzes the save-file reader and what a save writes over any file: the game reads back what it wrote, in the
-// same bytes, small, with the progress never lower than before.
+// Fuzzes the save-file reader and what a save writes over any file: it always reads back what it wrote.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,4 @@
-// Fuzzes the play-script reader: any text is taken or refused at one line with a plain reason, and whatever
-// it takes is a command the player's loop can run, with its shots kept in one folder.
+// Fuzzes the play-script reader: any text is refused with one plain line or taken as commands that run.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

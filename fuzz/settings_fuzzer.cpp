@@ -1,5 +1,4 @@
-// Fuzzes the settings reader: any text is taken or refused with one line of plain text, and whatever it takes
-// is an address the game would open.
+// Fuzzes the settings reader: any text is refused with one plain line or gives addresses the game opens.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

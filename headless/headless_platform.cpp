@@ -195,4 +195,14 @@ std::vector<std::string> RecordingAnalytics::screenViews() const {
     return out;
 }
 
+void RecordingFeedback::codeAccepted(int levelNumber) {
+    events_.push_back("accepted " + std::to_string(levelNumber));
+    journal_.add("feedback " + events_.back());
+}
+
+void RecordingFeedback::codeRefused(int levelNumber) {
+    events_.push_back("refused " + std::to_string(levelNumber));
+    journal_.add("feedback " + events_.back());
+}
+
 }  // namespace pictolock::headless

@@ -37,7 +37,8 @@ private:
 };
 
 // Everything the game did to the outside world, one line each, in order: "sound WinSound",
-// "store write savedLevel 6", "analytics screenview Main Menu", "browser https://...".
+// "store write savedLevel 6", "analytics screenview Main Menu", "browser https://...",
+// "feedback accepted 5".
 class Journal {
 public:
     void add(std::string line) { lines_.push_back(std::move(line)); }
@@ -177,6 +178,19 @@ private:
     std::vector<std::string> reports_;
 };
 
+// What the front end was told to draw around a code's answer: "accepted 5", "refused 12", in order.
+class RecordingFeedback final : public Feedback {
+public:
+    explicit RecordingFeedback(Journal& journal) : journal_(journal) {}
+    void codeAccepted(int levelNumber) override;
+    void codeRefused(int levelNumber) override;
+    const std::vector<std::string>& events() const { return events_; }
+
+private:
+    Journal& journal_;
+    std::vector<std::string> events_;
+};
+
 // The whole headless platform, ready to hand to a game.
 struct HeadlessPlatform {
     Journal journal;
@@ -189,9 +203,10 @@ struct HeadlessPlatform {
     RecordingExit appExit{journal};
     AdDouble ads{journal};
     RecordingAnalytics analytics{journal};
+    RecordingFeedback feedback{journal};
 
     PlatformServices services() {
-        return {stage, loading, sound, clock, store, browser, appExit, ads, analytics};
+        return {stage, loading, sound, clock, store, browser, appExit, ads, analytics, feedback};
     }
 };
 

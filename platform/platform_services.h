@@ -5,6 +5,7 @@
 #include "platform/analytics_service.h"
 #include "platform/app_exit.h"
 #include "platform/browser.h"
+#include "platform/feedback.h"
 #include "platform/key_value_store.h"
 #include "platform/loading_progress.h"
 #include "platform/sound.h"
@@ -23,6 +24,7 @@ struct PlatformServices {
     AppExit& appExit;
     AdService& ads;
     AnalyticsService& analytics;
+    Feedback& feedback;
 };
 
 }  // namespace pictolock

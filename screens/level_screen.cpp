@@ -66,6 +66,7 @@ void Game::submitCode(const LevelSpec& level) {
     }
     if (right) {
         if (state_.soundOn) playIfReady(winSound_);
+        services_.feedback.codeAccepted(level.number);
         if (level.savesProgress) {
             const std::string& shown = stage_.at("levelNumber").text();
             int solved = 0;
@@ -76,6 +77,7 @@ void Game::submitCode(const LevelSpec& level) {
         return;
     }
     if (state_.soundOn) playIfReady(errSound_);
+    services_.feedback.codeRefused(level.number);
     for (int w = 1; w <= level.wheelCount; ++w) wheel(level, w).resetDisplay();
     for (int w = 1; w <= level.wheelCount; ++w) wheel(level, w).resetCounter();
 }

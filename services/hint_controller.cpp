@@ -28,6 +28,9 @@ void HintController::onEnterFrame() {
 }
 
 void HintController::clickButtonHint() {
+    // Off a level the button is on its way out (it goes on the tick after the screen changed): no hint can
+    // be revealed there, so the tap asks for no advertisement.
+    if (state_.currentLevel <= 0) return;
     ads_.requestInterstitial(adUnitId_, true);
     stage_.at("buttonHint").hide();
     Control& field = stage_.at("textHint");

@@ -30,9 +30,9 @@ TEST(EndScreen, RightCodeOnTheLastLevelPlaysTheSuccessCueThenTheFinalCue) {
     const size_t mark = driver.platform().journal.mark();
     driver.solveLevel();
     EXPECT_EQ(driver.screen(), "TheEnd");
-    EXPECT_EQ(
-        driver.platform().journal.since(mark),
-        (std::vector<std::string>{"sound WinSound", "analytics screenview The End", "sound TotalWinSound"}));
+    EXPECT_EQ(driver.platform().journal.since(mark),
+              (std::vector<std::string>{"sound WinSound", "feedback accepted 33",
+                                        "analytics screenview The End", "sound TotalWinSound"}));
     const auto& plays = driver.platform().sound.plays();
     ASSERT_GE(plays.size(), 2u);
     EXPECT_EQ(plays[plays.size() - 2].at, plays.back().at)

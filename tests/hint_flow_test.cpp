@@ -324,6 +324,28 @@ TEST(HintFlow, LateFiringAfterAFailureKeepsTheButtonOffUntilTheNextLevel) {
     }
 }
 
+TEST(HintFlow, ATapOnTheButtonOnItsWayOffTheLevelsAsksForNoAdvertisement) {
+    // Until the tick after a screen change the button is still up; tapped then, it starts nothing.
+    const std::vector<std::pair<const char*, std::function<void(PlayDriver&)>>> leaving{
+        {"the menu button", [](PlayDriver& d) { d.tap("buttonMenu"); }},
+        {"the right code on the last level", [](PlayDriver& d) { d.solveLevel(); }},
+    };
+    for (const auto& [how, leave] : leaving) {
+        SCOPED_TRACE(how);
+        PlayDriver driver;
+        driver.launchOnLevel(levelCount);
+        driver.frames(1);
+        leave(driver);
+        ASSERT_EQ(driver.state().currentLevel, 0);
+        ASSERT_TRUE(driver.canTap("buttonHint")) << "the button is still up for this one tick";
+        driver.tap("buttonHint");
+        EXPECT_TRUE(driver.platform().ads.requests().empty());
+        driver.frames(1);
+        EXPECT_EQ(seen(driver), off(""));
+        EXPECT_FALSE(driver.adOnScreen());
+    }
+}
+
 TEST(HintFlow, UnansweredRequestWaitsUntilTheNextScreenEntry) {
     PlayDriver driver;
     driver.launchOnLevel(1);

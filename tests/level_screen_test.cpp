@@ -167,7 +167,8 @@ TEST(RightCode, OnTheHighestLevelReachedSavesTheNextOneBeforeEnteringIt) {
 
         const std::string next = std::to_string(level + 1);
         EXPECT_EQ(driver.platform().journal.since(mark),
-                  (std::vector<std::string>{"sound WinSound", "store write savedLevel " + next, "store flush",
+                  (std::vector<std::string>{"sound WinSound", "feedback accepted " + std::to_string(level),
+                                            "store write savedLevel " + next, "store flush",
                                             "analytics screenview Level " + next}));
         EXPECT_EQ(driver.screen(), "L" + next);
         EXPECT_EQ(driver.state().levelNumberReached, level + 1);
@@ -185,7 +186,7 @@ TEST(RightCode, BelowTheHighestLevelReachedMovesOnAndWritesNothing) {
         driver.submit();
 
         EXPECT_EQ(driver.platform().journal.since(mark),
-                  (std::vector<std::string>{"sound WinSound",
+                  (std::vector<std::string>{"sound WinSound", "feedback accepted " + std::to_string(level),
                                             "analytics screenview Level " + std::to_string(level + 1)}));
         EXPECT_EQ(driver.screen(), "L" + std::to_string(level + 1));
         EXPECT_EQ(driver.state().levelNumberReached, 10);
@@ -201,8 +202,9 @@ TEST(RightCode, OnTheLastLevelLeadsToTheEndAndLeavesProgressAt33) {
     driver.submit();
 
     const auto effects = driver.platform().journal.since(mark);
-    ASSERT_FALSE(effects.empty());
-    EXPECT_EQ(effects.front(), "sound WinSound");
+    ASSERT_GE(effects.size(), 2u);
+    EXPECT_EQ(effects[0], "sound WinSound");
+    EXPECT_EQ(effects[1], "feedback accepted 33");
     for (const auto& line : effects) EXPECT_FALSE(line.starts_with("store")) << line;
     EXPECT_EQ(driver.screen(), "TheEnd");
     EXPECT_EQ(driver.state().levelNumberReached, 33);
@@ -218,6 +220,8 @@ TEST(RightCode, WithTheSoundSwitchedOffPlaysNoCueButStillSavesAndMovesOn) {
     ASSERT_FALSE(driver.state().soundOn);
     driver.solveLevel();
     EXPECT_TRUE(driver.platform().sound.plays().empty());
+    EXPECT_EQ(driver.platform().feedback.events(), std::vector<std::string>{"accepted 6"})
+        << "a player with sound off still sees the lock open";
     EXPECT_EQ(driver.screen(), "L7");
     EXPECT_EQ(driver.savedLevel(), 7);
 }
@@ -244,7 +248,9 @@ TEST(WrongCode, ACodeOffByOneWheelTurnsEveryWheelBackAndKeepsTheLevel) {
             const size_t mark = driver.platform().journal.mark();
             driver.submit();
 
-            EXPECT_EQ(driver.platform().journal.since(mark), (std::vector<std::string>{"sound ErrorSound"}));
+            EXPECT_EQ(
+                driver.platform().journal.since(mark),
+                (std::vector<std::string>{"sound ErrorSound", "feedback refused " + std::to_string(level)}));
             EXPECT_EQ(driver.screen(), "L" + std::to_string(level));
             EXPECT_EQ(driver.state().currentLevel, level);
             EXPECT_EQ(driver.shownCode(), firstCode);
@@ -270,8 +276,23 @@ TEST(WrongCode, WithTheSoundSwitchedOffPlaysNothingAndStillTurnsTheWheelsBack) {
     driver.dial(driver.wrongCode(4));
     driver.submit();
     EXPECT_TRUE(driver.platform().sound.plays().empty());
+    EXPECT_EQ(driver.platform().feedback.events(), std::vector<std::string>{"refused 18"})
+        << "a player with sound off still sees the lock shake";
     EXPECT_EQ(driver.shownCode(), "XXXX");
     EXPECT_EQ(driver.screen(), "L18");
+}
+
+TEST(CodeFeedback, OnlyASubmittedCodeIsAnsweredAndEachAnswerOnce) {
+    PlayDriver driver;
+    driver.launchOnLevel(9);
+    driver.dial(driver.wrongCode(2));  // turning wheels is no answer
+    EXPECT_TRUE(driver.platform().feedback.events().empty());
+    driver.submit();
+    driver.submit();
+    driver.solveLevel();
+    driver.tap("buttonMenu");
+    EXPECT_EQ(driver.platform().feedback.events(),
+              (std::vector<std::string>{"refused 9", "refused 9", "accepted 9"}));
 }
 
 TEST(WrongCode, OnALetterLevelTheFirstForwardPressThenShowsB) {
@@ -298,7 +319,9 @@ TEST(WrongCode, SubmittingRightAfterEntryIsWrongOnEveryLevel) {
         const std::string firstCode = driver.shownCode();
         const size_t mark = driver.platform().journal.mark();
         driver.submit();
-        EXPECT_EQ(driver.platform().journal.since(mark), (std::vector<std::string>{"sound ErrorSound"}));
+        EXPECT_EQ(
+            driver.platform().journal.since(mark),
+            (std::vector<std::string>{"sound ErrorSound", "feedback refused " + std::to_string(level)}));
         EXPECT_EQ(driver.screen(), "L" + std::to_string(level));
         EXPECT_EQ(driver.shownCode(), firstCode);
     }

@@ -82,8 +82,8 @@ TEST(SavedProgress, RisingProgressIsWrittenAndFlushedBeforeTheNextLevelOpens) {
     const std::size_t mark = driver.platform().journal.mark();
     driver.solveLevel();
     EXPECT_EQ(driver.platform().journal.since(mark),
-              (std::vector<std::string>{"sound WinSound", "store write savedLevel 6", "store flush",
-                                        "analytics screenview Level 6"}));
+              (std::vector<std::string>{"sound WinSound", "feedback accepted 5", "store write savedLevel 6",
+                                        "store flush", "analytics screenview Level 6"}));
     EXPECT_EQ(driver.savedLevel(), 6.0);
     EXPECT_EQ(driver.state().levelNumberReached, 6);
     EXPECT_EQ(driver.screen(), "L6");
@@ -100,8 +100,8 @@ TEST(SavedProgress, StartButtonsOneIsNeverWrittenButTheFirstRightCodeWritesTwo) 
     const std::size_t mark = driver.platform().journal.mark();
     driver.solveLevel();
     EXPECT_EQ(driver.platform().journal.since(mark),
-              (std::vector<std::string>{"sound WinSound", "store write savedLevel 2", "store flush",
-                                        "analytics screenview Level 2"}));
+              (std::vector<std::string>{"sound WinSound", "feedback accepted 1", "store write savedLevel 2",
+                                        "store flush", "analytics screenview Level 2"}));
     EXPECT_EQ(driver.savedLevel(), 2.0);
 }
 

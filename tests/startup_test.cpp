@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -108,14 +109,29 @@ TEST(LoadingBar, ShowsTheFractionAndWholePercentNeverRoundedUp) {
         double scale;
         const char* text;
     };
+    constexpr std::uint64_t max64 = std::numeric_limits<std::uint64_t>::max();
     // 29, 57 and 58 of 100 are the fractions whose product with 100 falls just below the whole number.
     const Report reports[] = {
-        {0, 1000, 0.0, "0%"},      {456, 1000, 0.456, "45%"},
-        {999, 1000, 0.999, "99%"}, {1000, 1000, 1.0, "100%"},
-        {29, 100, 0.29, "29%"},    {57, 100, 0.57, "57%"},
-        {58, 100, 0.58, "58%"},    {1, 3, 1.0 / 3.0, "33%"},
-        {2, 3, 2.0 / 3.0, "66%"},  {4'294'967'295, 4'294'967'296, 4'294'967'295.0 / 4'294'967'296.0, "99%"},
+        {0, 1000, 0.0, "0%"},
+        {456, 1000, 0.456, "45%"},
+        {999, 1000, 0.999, "99%"},
+        {1000, 1000, 1.0, "100%"},
+        {29, 100, 0.29, "29%"},
+        {57, 100, 0.57, "57%"},
+        {58, 100, 0.58, "58%"},
+        {1, 3, 1.0 / 3.0, "33%"},
+        {2, 3, 2.0 / 3.0, "66%"},
+        {4'294'967'295, 4'294'967'296, 4'294'967'295.0 / 4'294'967'296.0, "99%"},
         {1500, 1000, 1.0, "100%"},  // more than the total is read as complete
+        // Totals past 1.8e17 bytes, where a hundred times the remainder no longer fits in 64 bits.
+        {max64 / 100, max64, double(max64 / 100) / double(max64), "0%"},
+        {max64 / 100 + 1, max64, double(max64 / 100 + 1) / double(max64), "1%"},
+        {max64 / 2 + 1, max64, 0.5, "50%"},
+        {max64 - 1, max64, 1.0, "99%"},
+        {max64, max64, 1.0, "100%"},
+        {std::uint64_t{1} << 62, std::uint64_t{3} << 60, 1.0, "100%"},
+        {std::uint64_t{123'456'789'012'345'678}, std::uint64_t{987'654'321'098'765'432},
+         123'456'789'012'345'678.0 / 987'654'321'098'765'432.0, "12%"},
     };
     for (const Report& report : reports) {
         SCOPED_TRACE(std::to_string(report.loaded) + " of " + std::to_string(report.total));

@@ -5,7 +5,8 @@ set -eu
 
 packages="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libsdl2-ttf-dev librsvg2-dev libcairo2-dev
-    fonts-dejavu-core libtomlplusplus-dev nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth xdotool $*"
+    fonts-dejavu-core libtomlplusplus-dev nlohmann-json3-dev clang libclang-rt-14-dev
+    xvfb xauth xdotool x11-utils xfonts-base appstream $*"
 missing=""
 for package in $packages; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"

@@ -1,4 +1,5 @@
-// The ad providers: answers only through the loop, our promotion shown after loading, one at a time.
+// The ad providers: answers only through the loop, our promotion shown after loading, one at a time, closed
+// only after its countdown.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,7 +31,8 @@ protected:
         timers_.fireDue();
     }
     void advanceBy(Millis delay) { clock_.advanceTo(clock_.now() + delay); }
-    // The loop's turns from a request to its answer: the art comes back, the delay passes, the event goes out.
+    // The loop's turns from a request to its answer: the art comes back, the delay passes, the event goes
+    // out.
     void throughTheAdsDelay() {
         turn();
         advanceBy(HouseAds::presentDelay);
@@ -88,36 +90,61 @@ TEST_F(AdProvidersTest, HouseAdsPresentsOnlyAfterLoadingAndTheDelay) {
     EXPECT_EQ(answers_.failed + answers_.presented, 1) << "closing is not reported";
 }
 
-TEST_F(AdProvidersTest, HouseAdsShowsOneInterstitialAtATime) {
+TEST_F(AdProvidersTest, HouseAdsIgnoresARequestWhileOneIsUnderWay) {
     HouseAds ads(queue_, timers_, assets_);
     answers_.listenTo(ads);
-    const auto presentOne = [&] {
-        ads.requestInterstitial("unit", true);
-        throughTheAdsDelay();
-        EXPECT_TRUE(ads.onScreen());
+    const auto closeWhenAllowed = [&] {
+        advanceBy(Millis{1000 * HouseAds::countdownSeconds});
+        turn();
+        ads.close();
+        EXPECT_FALSE(ads.onScreen());
     };
-    presentOne();
-    EXPECT_EQ(answers_.failed, 0);
-    ads.close();
-    // Asked twice before the first has loaded, the second request fails.
+    // Asked twice before the first has loaded: one ad, one presentation, no failure.
     ads.requestInterstitial("unit", true);
-    ads.requestInterstitial("unit", true);
-    turn();
-    EXPECT_EQ(answers_.failed, 1) << "a request while one is loading fails";
-    advanceBy(HouseAds::presentDelay);
-    turn();
-    turn();
-    EXPECT_EQ(answers_.presented, 2);
-
     ads.requestInterstitial("unit", true);
     throughTheAdsDelay();
-    EXPECT_EQ(answers_.failed, 2) << "a request while one is on screen fails";
-    EXPECT_EQ(answers_.presented, 2);
-    EXPECT_TRUE(ads.onScreen()) << "and leaves the one on screen alone";
+    for (int i = 0; i < 3; ++i) turn();
+    EXPECT_TRUE(ads.onScreen());
+    EXPECT_EQ(answers_.presented, 1);
+    EXPECT_EQ(answers_.failed, 0) << "a request while one is loading is not a failure";
 
+    // Asked while the ad is on screen: nothing at all, and the ad stays.
+    ads.requestInterstitial("unit", true);
+    throughTheAdsDelay();
+    EXPECT_EQ(answers_.failed, 0) << "a request while one is on screen is not a failure";
+    EXPECT_EQ(answers_.presented, 1);
+    EXPECT_TRUE(ads.onScreen());
+
+    closeWhenAllowed();
+    ads.requestInterstitial("unit", true);
+    throughTheAdsDelay();
+    EXPECT_TRUE(ads.onScreen());
+    EXPECT_EQ(answers_.presented, 2) << "after closing, the next request shows again";
+    EXPECT_EQ(answers_.failed, 0);
+}
+
+TEST_F(AdProvidersTest, HouseAdsCloseButtonComesAfterATwoSecondCountdownFromBeingShown) {
+    HouseAds ads(queue_, timers_, assets_);
+    answers_.listenTo(ads);
+    ads.requestInterstitial("unit", true);
+    throughTheAdsDelay();
+    ASSERT_TRUE(ads.onScreen());
+    ASSERT_EQ(answers_.presented, 1);
+    const std::pair<Millis, int> countdown[] = {{Millis{0}, 2},   {Millis{999}, 2}, {Millis{1}, 1},
+                                                {Millis{998}, 1}, {Millis{1}, 1},   {Millis{1}, 0}};
+    // The presentation went out on the turn after the ad was shown; the countdown started with the ad.
+    for (const auto& [step, secondsLeft] : countdown) {
+        advanceBy(step);
+        turn();
+        EXPECT_EQ(ads.secondsBeforeClose(), secondsLeft) << clock_.now().count() << " ms";
+        if (secondsLeft > 0) {
+            ads.close();
+            EXPECT_TRUE(ads.onScreen()) << "no closing during the countdown";
+        }
+    }
     ads.close();
-    presentOne();
-    EXPECT_EQ(answers_.presented, 3) << "after closing, the next request shows again";
+    EXPECT_FALSE(ads.onScreen());
+    EXPECT_EQ(answers_.failed + answers_.presented, 1) << "closing is not reported";
 }
 
 TEST_F(AdProvidersTest, HouseAdsLoadedButNotToBeShownStaysOffScreenAndLeavesRoom) {

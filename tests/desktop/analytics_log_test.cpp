@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/analytics_log.h"
+#include "tests/desktop/small_disk.h"
 #include "tests/desktop/temp_folder.h"
 
 namespace pictolock::desktop {
@@ -180,6 +181,18 @@ TEST_F(AnalyticsLogTest, ALineCutShortByAFullDiskLeavesNoBrokenLineBehind) {
     }
     std::signal(SIGXFSZ, oldSignal);
     EXPECT_EQ(fs::file_size(file), before) << "the fragment was taken back";
+
+    // The same on a disk that is really full: the log's last page has room for part of a line only.
+    if (const SmallDisk disk(folder / "disk"); disk.mounted()) {
+        const fs::path small = disk.path() / "analytics.jsonl";
+        std::ofstream(small) << std::string(4096 - 31, ' ') << "\n";
+        disk.fill(disk.path() / "everything-else");
+        {
+            AnalyticsLog log(small, fixedTime);
+            log.trackScreenView("Level 1");
+        }
+        EXPECT_EQ(fs::file_size(small), 4096u - 30u) << "the fragment was taken back";
+    }
 
     // An earlier run that was cut off mid-line (as by a power cut): the next line starts on a line of its
     // own.

@@ -19,7 +19,8 @@ std::variant<Options, CommandLineExit> parse(std::vector<std::string> arguments)
 }
 
 auto fields(const Options& o) {
-    return std::tie(o.dataDir, o.settingsFile, o.script, o.ads, o.noAnalytics, o.fullscreen, o.window, o.renderer);
+    return std::tie(o.dataDir, o.settingsFile, o.script, o.shotsDir, o.ads, o.noAnalytics, o.fullscreen,
+                    o.window, o.renderer);
 }
 
 TEST(CommandLine, FlagsInEitherFormSetTheirOptions) {
@@ -39,6 +40,7 @@ TEST(CommandLine, FlagsInEitherFormSetTheirOptions) {
         {{"--renderer", "software"}, {.renderer = "software"}},
         {{"--renderer=accelerated"}, {.renderer = "accelerated"}},
         {{"--data-dir=a=b"}, {.dataDir = "a=b"}},
+        {{"--script", "play.txt", "--shots=pictures"}, {.script = "play.txt", .shotsDir = "pictures"}},
     };
     for (const Case& c : cases) {
         const auto parsed = parse(c.arguments);
@@ -54,7 +56,7 @@ TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheBuild) {
     const CommandLineExit& helpExit = std::get<CommandLineExit>(help);
     EXPECT_EQ(helpExit.status, 0);
     for (const char* flag : {"--help", "--version", "--data-dir DIR", "--settings FILE", "--ads house|none",
-                             "--no-analytics", "--fullscreen", "--window WxH", "--script FILE",
+                             "--no-analytics", "--fullscreen", "--window WxH", "--script FILE", "--shots DIR",
                              "--renderer software|accelerated"}) {
         EXPECT_NE(helpExit.text.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }
@@ -88,6 +90,8 @@ TEST(CommandLine, AnythingElseIsOneLineNamingTheProblem) {
         {{"--window", "+540x960"}, "--window takes WxH"},
         {{"--window", "540 x960"}, "--window takes WxH"},
         {{"--window", "99999999999x960"}, "--window takes WxH"},
+        {{"--colour\n\x1b[2J"}, "unknown flag '--colour\\n\\x1b[2J'"},
+        {{"--ads", "pop\rups"}, "--ads takes house or none, not 'pop\\rups'"},
     };
     for (const Case& c : cases) {
         const auto parsed = parse(c.arguments);

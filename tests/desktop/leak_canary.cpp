@@ -1,5 +1,4 @@
-// A deliberate leak of an SDL surface, as our code could make one: the leak checker must report it, whatever
-// it suppresses in the system's libraries.
+// A deliberate leak of an SDL surface by our own code, which the leak checker must still report.
 #include <SDL.h>
 
 #include <thread>

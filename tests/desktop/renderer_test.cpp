@@ -405,14 +405,92 @@ TEST_F(RendererTest, TheFocusFrameLiesUnderTheOverlay) {
     EXPECT_EQ(drawAt(game.renderer, game.stage, 720, 1280, {.focusedWheel = 2}).count(magenta), 0);
 }
 
-TEST_F(RendererTest, TheHouseAdCoversTheScreenWithItsCloseButtonOnTop) {
-    GameScene game(sdl, {{"ui/house-ad.svg", "#0000FF"}, {"ui/button-close.svg", "#FF0000"}});
+TEST_F(RendererTest, TheHouseAdCoversTheScreenAndItsCloseButtonWaitsForTheCountdown) {
+    GameScene game(sdl, {{"ui/house-ad.svg", "#0000FF"},
+                         {"ui/button-close.svg", "#FF0000"},
+                         {"ui/house-ad-countdown.svg", "#00FF00"},
+                         {"ui/house-ad-action.svg", "#FF00FF"}});
     game.show("L4");
     EXPECT_EQ(drawAt(game.renderer, game.stage).count(blue), 0);
-    const Frame frame = drawAt(game.renderer, game.stage, 720, 1280, {.houseAdShown = true});
-    EXPECT_EQ(frame.count(red), 96 * 96);
-    EXPECT_EQ(frame.at(600, 24), red);
-    EXPECT_EQ(frame.count(blue), 720 * 1280 - 96 * 96) << "over every control of the level";
+
+    const Frame counting =
+        drawAt(game.renderer, game.stage, 720, 1280, {.houseAdShown = true, .houseAdCountdown = 2});
+    EXPECT_EQ(counting.count(red), 0) << "no close button during the countdown";
+    EXPECT_EQ(counting.at(600, 24), green);
+    EXPECT_GT(counting.count(green), 96 * 96 / 2);
+    EXPECT_LT(counting.count(green), 96 * 96) << "the seconds are written on the ring";
+    EXPECT_EQ(counting.count(magenta), 480 * 104) << "the one action";
+    EXPECT_EQ(counting.at(120, 1110), magenta);
+
+    const Frame closable = drawAt(game.renderer, game.stage, 720, 1280, {.houseAdShown = true});
+    EXPECT_EQ(closable.count(red), 96 * 96);
+    EXPECT_EQ(closable.at(600, 24), red);
+    EXPECT_EQ(closable.count(green), 0);
+    EXPECT_EQ(closable.count(blue), 720 * 1280 - 96 * 96 - 480 * 104) << "over every control of the level";
+}
+
+TEST_F(RendererTest, AShakingLockMovesItsWheelsButtonsAndFocusSidewaysAndNothingElse) {
+    GameScene game(sdl, {{"ui/lock/wheel.svg", "#FF0000"}, {"ui/lock/submit.svg", "#0000FF"}});
+    game.show("L7");  // three wheels
+    const Frame still = drawAt(game.renderer, game.stage);
+    const Frame shaken = drawAt(game.renderer, game.stage, 720, 1280, {.lockShift = 12.0});
+    EXPECT_EQ(still.at(82, 940), red);
+    EXPECT_NE(shaken.at(82, 940), red) << "the first wheel's left edge has moved away";
+    EXPECT_EQ(shaken.at(82 + 12, 940), red);
+    EXPECT_EQ(shaken.at(560 + 12 + 143, 990), blue) << "the submit button moves with the wheels";
+    const SDL_Rect changed = shaken.changedFrom(still);
+    EXPECT_GE(changed.y, 830) << "the picture above the lock stays";
+    EXPECT_LE(changed.y + changed.h, 1150) << "the hint row below it stays";
+}
+
+TEST_F(RendererTest, TheWrongCodeIsDrawnWhileItIsHeldThoughTheModelHasTurnedBack) {
+    GameScene game(sdl, {});
+    game.show("L1");
+    game.stage.at("level1/codeDecimal/codeDecimalText").setText("0");
+    const Frame reset = drawAt(game.renderer, game.stage);
+    const std::vector<std::pair<std::string, std::string>> wrong{{"level1/codeDecimal/codeDecimalText", "8"}};
+    const Frame held = drawAt(game.renderer, game.stage, 720, 1280, {.heldTexts = &wrong});
+    game.stage.at("level1/codeDecimal/codeDecimalText").setText("8");
+    const Frame eight = drawAt(game.renderer, game.stage);
+    EXPECT_EQ(held.changedFrom(eight).w, 0) << "drawn as if the wheel still showed 8";
+    EXPECT_GT(held.changedFrom(reset).w, 0);
+}
+
+TEST_F(RendererTest, TheOpeningDrawsTheSolvedLevelWithItsWheelsLitAfterTheGameHasMovedOn) {
+    GameScene game(sdl, {{"ui/lock/wheel-lit.svg", "#00FF00"},
+                         {"ui/lock/padlock.svg", "#FF00FF"},
+                         {"ui/lock/shackle.svg", "#FF00FF"}});
+    game.show("L2");  // level 2, picture level2, three wheels
+    const Frame solved = drawAt(game.renderer, game.stage);
+    game.renderer.keepSnapshot(game.stage, {});
+    game.show("L3");
+    const Frame nextLevel = drawAt(game.renderer, game.stage);
+    ASSERT_GT(nextLevel.changedFrom(solved).w, 0);
+
+    const Frame started = drawAt(game.renderer, game.stage, 720, 1280, {.opening = 0.0, .openedLevel = 2});
+    EXPECT_EQ(started.changedFrom(solved).w, 0) << "the solved level, as it was";
+    const Frame open = drawAt(game.renderer, game.stage, 720, 1280, {.opening = 0.5, .openedLevel = 2});
+    for (const int x : {82, 214, 346}) EXPECT_EQ(open.at(x + 2, 990), green) << "wheel at " << x << " lit";
+    EXPECT_EQ(open.at(632, 990), magenta) << "the padlock over the submit button";
+    EXPECT_EQ(open.count(green), 3 * 112 * 108);
+    EXPECT_EQ(drawAt(game.renderer, game.stage).changedFrom(nextLevel).w, 0) << "then the next level";
+}
+
+TEST_F(RendererTest, TheFocusedButtonIsFramedAndTheHoveredOneStandsOut) {
+    GameScene game(sdl, {{"ui/button-start.svg", "#0000FF"}});
+    game.show("Menu");
+    const Frame plain = drawAt(game.renderer, game.stage);
+    const Frame focused = drawAt(game.renderer, game.stage, 720, 1280, {.focusedButton = "buttonStart"});
+    const SDL_Rect frame = focused.changedFrom(plain);
+    EXPECT_EQ(frame.x, 210 - 10);
+    EXPECT_EQ(frame.y, 880 - 10);
+    EXPECT_EQ(frame.w, 300 + 20);
+    EXPECT_EQ(frame.h, 120 + 20);
+    EXPECT_EQ(focused.count(blue), plain.count(blue)) << "the frame lies round the button, leaving it whole";
+
+    const Frame hovered = drawAt(game.renderer, game.stage, 720, 1280, {.hoveredButton = "buttonStart"});
+    EXPECT_GT(hovered.count(blue), plain.count(blue)) << "drawn a little larger";
+    EXPECT_EQ(hovered.at(210 - 4, 940), blue);
 }
 
 TEST_F(RendererTest, AShotIsTheFrameAtDesignSizeWhateverTheWindowsSize) {

@@ -1,5 +1,4 @@
-// Saved progress on disk: a small JSON file read fresh, merged and replaced whole under a lock, never lost to
-// a bad file, a failing disk or a second game.
+// Saved progress on disk: never lost to a bad file, a failing disk or a second game on the same folder.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +20,7 @@
 #include "desktop/save_store.h"
 #include "services/game_state.h"
 #include "services/progress_store.h"
+#include "tests/desktop/small_disk.h"
 #include "tests/desktop/temp_folder.h"
 #include "ui/control_model.h"
 
@@ -348,6 +348,32 @@ TEST_F(SaveStoreTest, AFailingSaveStepKeepsTheFileAndTheLevelReached) {
             EXPECT_EQ(read(saveFile()), "{\"savedLevel\": 6}\n");
         }
     }
+}
+
+TEST_F(SaveStoreTest, OnADiskThatIsFullTheFileAndTheLevelReachedStay) {
+    const SmallDisk disk(folder / "disk");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const fs::path dataDir = disk.path() / "pictolock";
+    fs::create_directory(dataDir);
+    std::ofstream(dataDir / (saveName + ".json")) << "{\"savedLevel\": 4}\n";
+    FileStore store(dataDir);
+    MenuAndProgress game(store);
+    game.progress.restoreProgress();
+    disk.fill(disk.path() / "everything-else");
+
+    testing::internal::CaptureStderr();
+    game.progress.recordLevelSolved(4);
+    game.progress.restoreProgress();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+    EXPECT_EQ(game.state.levelNumberReached, 5) << "the menu trip keeps the level";
+    EXPECT_EQ(read(dataDir / (saveName + ".json")), "{\"savedLevel\": 4}\n");
+    EXPECT_EQ(namesIn(dataDir), std::vector<std::string>{saveName + ".json"}) << "no temporary left";
+
+    fs::remove(disk.path() / "everything-else");
+    game.progress.recordLevelSolved(5);
+    EXPECT_EQ(read(dataDir / (saveName + ".json")), "{\"savedLevel\": 6}\n");
 }
 
 TEST_F(SaveStoreTest, AGameWaitingOnLevelOneNeverLowersWhatAnotherGameSaved) {

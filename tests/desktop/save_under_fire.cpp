@@ -1,5 +1,4 @@
-// The real game killed in the middle of play and two games racing on one data folder: the save file is always
-// whole, in the game's own form, and the level it holds never goes down.
+// The real game killed mid-play and two games racing on one folder: the save is whole and never goes back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -169,6 +168,19 @@ protected:
         return level;
     }
 
+    // Whether every line of the analytics log is a whole record: a kill between two writes leaves no
+    // fragment.
+    static bool logLinesWhole(const fs::path& dataDir) {
+        const std::string log = read(dataDir / "analytics.jsonl");
+        if (log.empty()) return true;
+        if (log.back() != '\n') return false;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with('{') || !line.ends_with('}')) return false;
+        }
+        return true;
+    }
+
     static int temporariesIn(const fs::path& dataDir) {
         int count = 0;
         for (const auto& entry : fs::directory_iterator(dataDir))
@@ -189,9 +201,11 @@ TEST_F(SaveUnderFire, AGameKilledAtAnyMomentLeavesAWholeSaveThatNeverGoesBack) {
     fs::remove_all(dataDir);
     const long long start = timing.firstSave, play = timing.lastSave - timing.firstSave;
 
+    // ctest runs the kills in two halves side by side, each with a seed of its own.
     const char* wanted = std::getenv("PICTOLOCK_KILLS");
+    const char* seed = std::getenv("PICTOLOCK_KILL_SEED");
     const int kills = wanted ? std::atoi(wanted) : 300;
-    std::mt19937 random(20261224);
+    std::mt19937 random(seed ? static_cast<unsigned>(std::atoi(seed)) : 20261224u);
     int last = 0, rises = 0, leftTemporaries = 0, finished = 0, wholeGames = 0;
     double pace = 1.0;
     for (int round = 0; round < kills && !HasFailure(); ++round) {
@@ -220,6 +234,7 @@ TEST_F(SaveUnderFire, AGameKilledAtAnyMomentLeavesAWholeSaveThatNeverGoesBack) {
         rises += level > last;
         last = std::max(last, level);
         if (fs::exists(dataDir)) leftTemporaries += temporariesIn(dataDir);
+        EXPECT_TRUE(logLinesWhole(dataDir)) << "after kill " << round;
     }
     // The next start clears what the killed saves left.
     Game after(dataDir, folder / "quit.script");
@@ -257,6 +272,7 @@ TEST_F(SaveUnderFire, TwoGamesOnOneFolderNeverLowerTheSavedLevel) {
         EXPECT_EQ(first.wait(), 0) << "race " << race;
         EXPECT_EQ(second.wait(), 0) << "race " << race;
         EXPECT_EQ(savedLevel(dataDir), 33) << "race " << race;
+        EXPECT_TRUE(logLinesWhole(dataDir)) << "two games appending, race " << race;
     }
     std::printf("%d races of two whole games, the save file read %d times while they ran\n", races, looks);
 }

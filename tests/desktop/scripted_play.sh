@@ -114,10 +114,39 @@ shots-stay-in-their-folder)
     [ -s "$work/shots/level-2.png" ] || fail "no shot in --shots"
     ;;
 no-display)
-    if SDL_VIDEODRIVER=nonexistent "$bin" --data-dir "$data" 2> "$work/no-display.err"; then
-        fail "started without a display"
-    fi
-    [ "$(wc -l < "$work/no-display.err")" -eq 1 ] || fail "more than one line: $(cat "$work/no-display.err")"
+    # Truly no display: neither X nor Wayland, and no driver asked for. SDL would fall back to drawing
+    # nowhere; the game must say so and stop instead of playing unseen (the timeout catches that).
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$bin" --data-dir "$data" \
+        2> "$work/no-display.err" || status=$?
+    [ "$status" -eq 1 ] || fail "without a display the game ended with $status, not 1: $(cat "$work/no-display.err")"
+    [ "$(wc -l < "$work/no-display.err")" -eq 1 ] || fail "not one line: $(cat "$work/no-display.err")"
+    grep -q "no display" "$work/no-display.err" || fail "the line does not say why: $(cat "$work/no-display.err")"
+    # A driver that cannot start at all says so the same way.
+    status=0
+    SDL_VIDEODRIVER=nonexistent "$bin" --data-dir "$data" 2> "$work/bad-driver.err" || status=$?
+    [ "$status" -eq 1 ] || fail "with a driver that cannot start the game ended with $status"
+    [ "$(wc -l < "$work/bad-driver.err")" -eq 1 ] || fail "more than one line: $(cat "$work/bad-driver.err")"
+    ;;
+answer-feedback)
+    play --script "$scripts/answer-feedback.script"
+    ;;
+keyboard-focus)
+    printf '{"savedLevel": 3}\n' > "$data/savedLevelSharedObject.json"
+    play --script "$scripts/keyboard-focus.script"
+    ;;
+exit-drops-what-follows)
+    play --script "$scripts/exit-drops-what-follows.script"
+    # Only the menu was seen: the key and the click behind the exit entered no level.
+    got=$(sed -n 's/.*"name": *"\([^"]*\)".*/\1/p' "$data/analytics.jsonl" | tr '\n' ',')
+    [ "$got" = "Main Menu," ] || fail "screen views after the exit tap: $got"
+    ;;
+progress-not-saved)
+    # A folder where the save file should be: every save fails.
+    mkdir "$data/savedLevelSharedObject.json"
+    play --script "$scripts/progress-not-saved.script" 2> "$work/progress-not-saved.err"
+    [ "$(grep -c "cannot save progress" "$work/progress-not-saved.err")" -le 1 ] ||
+        fail "more than one line about saving: $(cat "$work/progress-not-saved.err")"
     ;;
 *)
     fail "unknown case $case_name"

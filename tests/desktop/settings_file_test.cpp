@@ -30,18 +30,19 @@ protected:
 
 TEST_F(SettingsFileTest, AFileSetsWhatItNamesAndTheRestKeepTheirDefaults) {
     const fs::path file = write(
-        "# Our test build's settings\n"
-        "trackingId = \"PL-test-7\"\n"
+        "# Our test build's settings, caf\u00e9 edition\n"
+        "trackingId = \"PL-test-7 \u2615\"\n"
         "moreGamesUrl = \"HTTPS://games.example/more?from=pictolock\"\n"
-        "analytics = false\n");
+        "analytics = false\n"
+        "adUnitId = \"\"\"caf\\\n    \u00e9 \\\"latte\\\"\"\"\"\n");
     const auto read = readSettingsFile(file, true);
     ASSERT_TRUE(std::holds_alternative<DesktopSettings>(read)) << std::get<SettingsError>(read).message();
     const DesktopSettings& settings = std::get<DesktopSettings>(read);
-    EXPECT_EQ(settings.game.trackingId, "PL-test-7");
+    EXPECT_EQ(settings.game.trackingId, "PL-test-7 \u2615");
     EXPECT_EQ(settings.game.moreGamesUrl, "HTTPS://games.example/more?from=pictolock");
     EXPECT_FALSE(settings.analytics);
     const Settings defaults = defaultSettings();
-    EXPECT_EQ(settings.game.adUnitId, defaults.adUnitId);
+    EXPECT_EQ(settings.game.adUnitId, "caf\u00e9 \"latte\"");
     EXPECT_EQ(settings.game.fullEditionUrl, defaults.fullEditionUrl);
     EXPECT_EQ(settings.game.vkontaktePageUrl, defaults.vkontaktePageUrl);
 }
@@ -102,6 +103,10 @@ TEST_F(SettingsFileTest, AFileWithAProblemIsRefusedWholeAtItsFirstProblem) {
          "'moreGamesUrl' must be a web address with no spaces or invisible characters"},
         // Keys are checked in file order, not name order: 'zeta' comes first here.
         {"zeta = true\nadUnitId = 5\n", 1, "unknown key 'zeta'"},
+        {"trackingId = \"a\"\n[\x01]\n", 2, "holds the control character \\x01"},
+        {"# caf\u00e9 is fine in a comment\ntrackingId = \"caf\u00e9\" \u0363\n", 2,
+         "not valid TOML: a character beyond ASCII outside"},
+        {"adUnitId = '''\n\u00e9'''\n\u00e9 = 1\n", 2, "not valid TOML: a character beyond ASCII outside"},
     };
     const std::string longAddress = "https://a.example/" + std::string(2048, 'a');
     std::vector<Case> all(std::begin(cases), std::end(cases));

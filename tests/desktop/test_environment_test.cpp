@@ -1,5 +1,4 @@
-// The desktop tests run headless: SDL's dummy drivers, and under the sanitizers the slow unwinder, which sees
-// the system libraries' frames (their lifetime allocations are suppressed in lsan.supp).
+// The desktop tests run headless (SDL's dummy drivers), with the slow unwinder that sees the system's frames.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

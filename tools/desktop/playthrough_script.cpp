@@ -18,7 +18,8 @@ int main() {
             for (size_t i = 0; i < std::min(forward, back); ++i)
                 std::cout << (forward <= back ? "key Up\n" : "key Down\n");
         }
-        std::cout << "key Return\nframes 2\n";
+        // A right code opens the lock over the solved level before the next one takes keys.
+        std::cout << "key Return\nwait 500\n";
     }
     std::cout << "expect screen TheEnd\nshot the-end-by-keyboard.png\nkey Escape\nframes 1\n"
                  "expect screen Menu\nexpect text levelMenuText 33\nquit\n";

@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
         }
         std::vector<const LayoutEntry*> extra;
         if (shot.houseAdOnTop)
-            extra = {parse.layout->frontEnd("houseAd"), parse.layout->frontEnd("houseAd/close")};
+            extra = {parse.layout->frontEnd("houseAd"), parse.layout->frontEnd("houseAd/getFullEdition"),
+                     parse.layout->frontEnd("houseAd/close")};
         const ComposedScreen screen =
             composeScreen(driver.stage(), *parse.layout, catalogue, assetDir, extra);
         for (const std::string& p : screen.problems) std::cerr << shot.name << ": " << p << '\n';

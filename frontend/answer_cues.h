@@ -1,0 +1,62 @@
+// How a window front end times the answer to a code: a right code's lock opening, a wrong code's shake, and
+// the end screen's falling confetti; pure arithmetic on the loop's clock, drawn by each front end its own
+// way.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/loop_clock.h"
+
+namespace pictolock::desktop {
+
+class AnswerCues {
+public:
+    // Short enough that the next level never feels held back; the shake is over before a player could
+    // dial again.
+    static constexpr Millis openingLength{450};
+    static constexpr Millis shakeLength{420};
+    // The wrong symbols stay in the wheels for this long before they are seen to turn back.
+    static constexpr Millis wrongCodeHeld{120};
+    static constexpr Millis confettiLength{3500};
+    static constexpr double shakeAmplitude = 18.0;  // design px
+
+    // A right code: the solved level is shown opening from `now` on.
+    void opened(int levelNumber, Millis now);
+    // A wrong code: `wrongSymbols` (wheel text path, symbol) are what the wheels showed when it was tried.
+    void refused(std::vector<std::pair<std::string, std::string>> wrongSymbols, Millis now);
+    // The end screen was entered.
+    void endReached(Millis now);
+    // Forgets every cue under way (a new screen that is not the opening's own, for instance).
+    void stopShake() { shakeStart_.reset(); }
+    void stopConfetti() { confettiStart_.reset(); }
+
+    // 0 just opened .. 1 fully open, while the opening is on show; nothing otherwise.
+    std::optional<double> opening(Millis now) const;
+    int openedLevel() const { return openedLevel_; }
+    bool shaking(Millis now) const { return progress(shakeStart_, shakeLength, now).has_value(); }
+    // How far the lock stands to the side of its place now: a damped swing, 0 when no shake is on.
+    double shakeOffset(Millis now) const;
+    // The wheel texts to draw instead of the model's, while the wrong code is still held in them.
+    const std::vector<std::pair<std::string, std::string>>* heldSymbols(Millis now) const;
+    // 0 .. 1 through the confetti's fall; nothing once it has landed.
+    std::optional<double> confetti(Millis now) const;
+
+    // Something still moves, so the loop keeps ticking and drawing.
+    bool moving(Millis now) const;
+    // While the lock opens over the solved level the window takes no taps or keys.
+    bool holdsInput(Millis now) const { return opening(now).has_value(); }
+
+private:
+    static std::optional<double> progress(const std::optional<Millis>& start, Millis length, Millis now);
+
+    std::optional<Millis> openingStart_;
+    int openedLevel_ = 0;
+    std::optional<Millis> shakeStart_;
+    std::vector<std::pair<std::string, std::string>> wrongSymbols_;
+    std::optional<Millis> confettiStart_;
+};
+
+}  // namespace pictolock::desktop

@@ -1,0 +1,99 @@
+#!/bin/sh
+# The desktop game in a real X window under Xvfb, driven with xdotool: what only a window manager's view of
+# it shows (message box, icon, the window coming back where it was, Ctrl+Q).
+# Usage: real_window.sh CASE PICTOLOCK_BINARY WORK_DIR
+set -eu
+case_name=$1 bin=$2 work=$3/$1
+if [ -z "${PICTOLOCK_IN_XVFB:-}" ]; then
+    command -v xvfb-run > /dev/null || { echo "xvfb-run is missing (package xvfb)" >&2; exit 1; }
+    PICTOLOCK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+fi
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=dummy
+rm -rf "$work"
+mkdir -p "$work/data"
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The id of the first window on screen named exactly NAME, waiting up to ten seconds for it.
+window_named() {
+    for _ in $(seq 100); do
+        for w in $(xwininfo -root -tree 2> /dev/null | sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\".*/\1/p"); do
+            if xwininfo -id "$w" 2> /dev/null | grep -q 'Map State: IsViewable'; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+# Waits up to ten seconds for the process to end and answers its status.
+ended() {
+    for _ in $(seq 100); do
+        kill -0 "$1" 2> /dev/null || { wait "$1"; return $?; }
+        sleep 0.1
+    done
+    kill "$1"
+    fail "the game did not end"
+}
+geometry() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: *//p'; }
+position() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: *\([0-9-]*,[0-9-]*\).*/\1/p'; }
+quit_with_ctrl_q() {
+    xdotool windowfocus --sync "$1"
+    xdotool key --clearmodifiers ctrl+q
+}
+
+case "$case_name" in
+settings-message-box)
+    printf 'colour = "blue"\n' > "$work/bad.toml"
+    "$bin" --data-dir "$work/data" --settings "$work/bad.toml" 2> "$work/bad.err" &
+    pid=$!
+    box=$(window_named Pictolock) || fail "no message box came up"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    status=0
+    ended "$pid" || status=$?
+    [ "$status" -eq 2 ] || fail "a bad settings file ended the game with $status, not 2"
+    [ "$(wc -l < "$work/bad.err")" -eq 1 ] || fail "not one line: $(cat "$work/bad.err")"
+    grep -q "bad.toml:1:" "$work/bad.err" || fail "the line names no place: $(cat "$work/bad.err")"
+    ;;
+window-comes-back)
+    : > "$work/settings.toml"
+    play() { "$bin" --data-dir "$work/data" --settings "$work/settings.toml" --ads none --no-analytics & }
+    play
+    pid=$!
+    id=$(window_named Pictolock) || fail "no window came up"
+    xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (128 x 128)' || fail "the window has no icon"
+    xdotool windowsize --sync "$id" 360 640
+    xdotool windowmove --sync "$id" 100 50
+    sleep 0.5
+    quit_with_ctrl_q "$id"
+    ended "$pid" || fail "Ctrl+Q did not end the game cleanly"
+    grep -q '^width = 360$' "$work/window-state.toml" || fail "the size was not kept: $(cat "$work/window-state.toml")"
+    grep -q '^height = 640$' "$work/window-state.toml" || fail "the size was not kept: $(cat "$work/window-state.toml")"
+
+    play
+    pid=$!
+    id=$(window_named Pictolock) || fail "no window came up the second time"
+    sleep 0.5
+    [ "$(geometry "$id")" = "360x640" ] || fail "the window came back at $(geometry "$id")"
+    [ "$(position "$id")" = "100,50" ] || fail "the window came back at $(position "$id")"
+    quit_with_ctrl_q "$id"
+    ended "$pid"
+
+    # A state file that is no good is ignored: the window opens at its usual size.
+    printf 'width = "wide"\n' > "$work/window-state.toml"
+    play
+    pid=$!
+    id=$(window_named Pictolock) || fail "a bad state file kept the window from coming up"
+    sleep 0.5
+    [ "$(geometry "$id")" != "360x640" ] || fail "the bad state file was used"
+    quit_with_ctrl_q "$id"
+    ended "$pid"
+    grep -q '^fullscreen = false$' "$work/window-state.toml" || fail "the bad file was not replaced"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac

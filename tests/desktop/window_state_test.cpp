@@ -1,0 +1,76 @@
+// The window's state file: what was written comes back, a bad file is ignored, a write is all or nothing.
+#include "desktop/window_state.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/desktop/temp_folder.h"
+
+namespace pictolock::desktop {
+namespace {
+
+class WindowStateTest : public TempFolderTest {
+protected:
+    void put(const std::string& text) { std::ofstream(file()) << text; }
+    std::filesystem::path file() const { return folder / "window-state.toml"; }
+};
+
+TEST_F(WindowStateTest, LivesBesideTheSettingsFile) {
+    EXPECT_EQ(windowStateFile("/home/p/.config/pictolock/settings.toml"),
+              std::filesystem::path("/home/p/.config/pictolock/window-state.toml"));
+}
+
+TEST_F(WindowStateTest, WhatWasWrittenComesBackAndReplacesTheOldWithNothingLeftBeside) {
+    for (const WindowState& state :
+         {WindowState{10, 20, 450, 800, false}, WindowState{-1200, 0, 270, 480, true},
+          WindowState{3840, 2160, 1080, 1920, false}}) {
+        ASSERT_TRUE(writeWindowState(file(), state));
+        EXPECT_EQ(readWindowState(file()), state);
+    }
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST_F(WindowStateTest, MakesItsFolderWhenTheSettingsFolderIsNotThereYet) {
+    const std::filesystem::path nested = folder / "config" / "pictolock" / "window-state.toml";
+    ASSERT_TRUE(writeWindowState(nested, {1, 2, 300, 500, false}));
+    EXPECT_EQ(readWindowState(nested), (WindowState{1, 2, 300, 500, false}));
+}
+
+TEST_F(WindowStateTest, ABadFileIsIgnored) {
+    const char* const bad[] = {
+        "",
+        "not toml at all {",
+        "x = 1\ny = 2\nwidth = 300\nheight = 500\n",                    // no full-screen state
+        "x = 1\ny = 2\nwidth = 0\nheight = 500\nfullscreen = false\n",  // no size
+        "x = 1\ny = 2\nwidth = -300\nheight = 500\nfullscreen = false\n",
+        "x = 1\ny = 2\nwidth = 300\nheight = 99999999\nfullscreen = false\n",  // no screen is that tall
+        "x = 1e9\ny = 2\nwidth = 300\nheight = 500\nfullscreen = false\n",
+        "x = \"left\"\ny = 2\nwidth = 300\nheight = 500\nfullscreen = false\n",
+        "x = 1\ny = 2\nwidth = 300.5\nheight = 500\nfullscreen = false\n",
+        "x = 1\ny = 2\nwidth = 300\nheight = 500\nfullscreen = \"yes\"\n",
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        put(text);
+        EXPECT_EQ(readWindowState(file()), std::nullopt);
+    }
+    put(std::string(5000, '#'));
+    EXPECT_EQ(readWindowState(file()), std::nullopt) << "too large to be ours";
+    std::filesystem::remove(file());
+    EXPECT_EQ(readWindowState(file()), std::nullopt) << "missing";
+}
+
+TEST_F(WindowStateTest, AWriteThatCannotHappenLeavesTheOldStateAlone) {
+    ASSERT_TRUE(writeWindowState(file(), {5, 6, 400, 700, true}));
+    // A folder where the file's folder should be: the write fails and the old file stays.
+    const std::filesystem::path blocked = folder / "blocked";
+    std::ofstream(blocked) << "a file, not a folder";
+    EXPECT_FALSE(writeWindowState(blocked / "window-state.toml", {1, 1, 1, 1, false}));
+    EXPECT_EQ(readWindowState(file()), (WindowState{5, 6, 400, 700, true}));
+}
+
+}  // namespace
+}  // namespace pictolock::desktop
