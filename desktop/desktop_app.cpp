@@ -318,6 +318,12 @@ void App::noticeProgressNotSaved() {
 }
 
 std::vector<std::string> App::focusableButtons() const {
+    // Over the game, the advertisement's own buttons: its action, and its close button once it is there.
+    if (houseAds_ && houseAds_->onScreen()) {
+        std::vector<std::string> ad{"houseAd/getFullEdition"};
+        if (houseAds_->secondsBeforeClose() == 0) ad.emplace_back("houseAd/close");
+        return ad;
+    }
     std::vector<std::pair<Box, std::string>> found;
     for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
         const Control& c = *item.control;
@@ -386,6 +392,7 @@ void App::tapAt(int x, int y) {
             browser_.openUrl(config_.settings.fullEditionUrl);
         return;
     }
+    if (focusedButton_.starts_with("houseAd/")) focusedButton_.clear();
     const std::string path = buttonAt(drawList(stage_, layout_, catalogue_), x, y);
     if (!path.empty()) stage_.tap(path);
     forgetFocusIfLeft();
@@ -414,12 +421,16 @@ void App::actOnKey(SDL_Keycode key, Uint16 modifiers) {
     }
     if (key == SDLK_F11) return toggleFullscreen();
     if (cues_.holdsInput(clock_->now())) return;
+    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if (key == SDLK_TAB) return moveFocus(modifiers & KMOD_SHIFT ? -1 : 1);
     if (houseAds_ && houseAds_->onScreen()) {
         if (key == SDLK_ESCAPE) houseAds_->close();
+        if ((enter || key == SDLK_SPACE) && focusedButton_ == "houseAd/getFullEdition")
+            browser_.openUrl(config_.settings.fullEditionUrl);
+        if ((enter || key == SDLK_SPACE) && focusedButton_ == "houseAd/close") houseAds_->close();
+        if (!houseAds_->onScreen()) focusedButton_.clear();
         return;
     }
-    if (key == SDLK_TAB) return moveFocus(modifiers & KMOD_SHIFT ? -1 : 1);
-    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
     if ((enter || key == SDLK_SPACE) && !focusedButton_.empty()) {
         // The button the Tab key reached, if it can still be pressed.
         const std::vector<std::string> buttons = focusableButtons();

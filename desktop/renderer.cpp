@@ -823,6 +823,8 @@ void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double 
             const Piece& piece = pieces[nextPiece];
             if (!piece.entry->art.empty()) paint.art(piece.entry->art, piece.box, {});
             if (piece.entry->text) paint.text(*piece.entry->text, piece.box, piece.text, {});
+            if (piece.entry->path == layer.focusedButton)
+                drawFocusFrame(renderer_, piece.box, {}, scale, offsetX, offsetY);
         }
     };
     const auto* level = catalogue_.levelByLabel(stage.screen());

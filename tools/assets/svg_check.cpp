@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <set>
 
 namespace pictolock {
@@ -58,8 +59,18 @@ bool isNameChar(char c) {
 std::optional<double> number(std::string_view s) {
     s = trim(s);
     double value = 0;
+#if defined(__cpp_lib_to_chars)
     const auto [end, fault] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (fault != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+#else
+    // The phone toolchain's libc++ has no floating-point from_chars: strtod reads the same numbers once the
+    // forms only it takes (a plus sign, hexadecimal) are turned away.
+    if (s.empty() || s.front() == '+' || s.find_first_of("xX") != std::string_view::npos) return std::nullopt;
+    const std::string copy(s);
+    char* end = nullptr;
+    value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size()) return std::nullopt;
+#endif
     return value;
 }
 

@@ -1,0 +1,131 @@
+// The game offline: after one visit it plays with the network gone, and a new build of the site takes over
+// on the next launch, whole, while a page already open keeps the build it started with.
+"use strict";
+
+const { test } = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
+const h = require("./harness");
+
+// Resolves once the offline worker of the page's site has cached the whole build and is in charge.
+async function workerReady(page) {
+  await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    return registration.active.state;
+  });
+}
+
+test("a second visit with the network off plays from the offline copy", async () => {
+  const server = await h.serve(h.requireSite());
+  const { browser, context } = await h.launchPhone();
+  try {
+    const first = await h.openGame(context, server.url);
+    await h.waitForScreen(first.page, "Menu", 30000);
+    await workerReady(first.page);
+    await first.page.close();
+    await server.stop();
+    await context.setOffline(true);
+
+    const { page, consoleLines } = await h.openGame(context, server.url);
+    await h.waitForScreen(page, "Menu", 30000);
+    await h.tap(page, "buttonStart");
+    await h.waitForScreen(page, "L1");
+    await h.tapTimes(page, "level1/buttonNumber", h.levelOneSteps());
+    await h.tap(page, "level1/buttonSend");
+    await h.waitForScreen(page, "L2");
+    await h.waitForConsole(consoleLines, "pictolock: sound WinSound");
+    // Only the browser's own guess at a favicon, which is no file of the game, may fail.
+    assert.deepEqual(
+      consoleLines.filter((line) => /^(pageerror|requestfailed)/.test(line) && !line.endsWith("/favicon.ico")),
+      [],
+    );
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+});
+
+// Makes the served copy a new build, as the site builder would: a changed page and a changed asset, and a
+// worker stamped with a new version.
+function publishNewBuild(dir) {
+  fs.appendFileSync(path.join(dir, "index.html"), "<!-- build two -->\n");
+  fs.appendFileSync(path.join(dir, "assets", "layout.txt"), "# build two\n");
+  const worker = path.join(dir, "sw.js");
+  const text = fs.readFileSync(worker, "utf8");
+  const stamped = text.replace(/"version": "([0-9a-f]+)"/, (_, version) => `"version": "${version}2"`);
+  assert.notEqual(stamped, text, "the worker carries its version");
+  fs.writeFileSync(worker, stamped);
+}
+
+// Which build the page and a file it fetches now came from, and how many builds are kept.
+async function buildsOnShow(page) {
+  return page.evaluate(async () => {
+    const layout = await (await fetch("assets/layout.txt")).text();
+    const builds = (await caches.keys()).filter((name) => /^pictolock-[0-9a-f]+$/.test(name));
+    return {
+      page: new XMLSerializer().serializeToString(document).includes("<!-- build two -->") ? 2 : 1,
+      layout: layout.includes("# build two") ? 2 : 1,
+      builds: builds.length,
+    };
+  });
+}
+
+const buildsKept = (page, count) =>
+  h.waitInPage(
+    page,
+    async (want) => (await caches.keys()).filter((name) => /^pictolock-[0-9a-f]+$/.test(name)).length === want,
+    count,
+    { what: `${count} builds in the offline copy` },
+  );
+
+test("a new build takes over on the next launch, and a page never mixes it with the old one", async () => {
+  const dir = h.copyOfSite();
+  const profile = h.temporaryFolder("pictolock-profile-");
+  const server = await h.serve(dir);
+  let context;
+  try {
+    context = await h.launchPhoneWithProfile(profile);
+    let { page } = await h.openGame(context, server.url);
+    await h.waitForScreen(page, "Menu", 30000);
+    await workerReady(page);
+    await context.close();
+
+    publishNewBuild(dir);
+
+    // The launch that finds the new build plays the old one, and goes on fetching the old one's files
+    // after the new build has been downloaded beside it.
+    context = await h.launchPhoneWithProfile(profile);
+    ({ page } = await h.openGame(context, server.url));
+    await h.waitForScreen(page, "Menu", 30000);
+    await buildsKept(page, 2);
+    await h.waitInPage(
+      page,
+      async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return !registration.installing && !registration.waiting && registration.active.state === "activated";
+      },
+      null,
+      { what: "the new build's worker to take over" },
+    );
+    assert.deepEqual(await buildsOnShow(page), { page: 1, layout: 1, builds: 2 });
+
+    // The next launch is the new build, whole, and the old one is gone.
+    await page.reload();
+    await h.waitForScreen(page, "Menu", 30000);
+    await buildsKept(page, 1);
+    assert.deepEqual(await buildsOnShow(page), { page: 2, layout: 2, builds: 1 });
+    await context.close();
+
+    context = await h.launchPhoneWithProfile(profile);
+    await context.setOffline(true);
+    ({ page } = await h.openGame(context, server.url));
+    await h.waitForScreen(page, "Menu", 30000);
+    assert.deepEqual(await buildsOnShow(page), { page: 2, layout: 2, builds: 1 });
+  } finally {
+    await context?.close();
+    await server.stop();
+    h.removeFolder(profile);
+    h.removeFolder(dir);
+  }
+});

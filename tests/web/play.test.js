@@ -1,0 +1,131 @@
+// Playing the phone edition by touch: the first launch, solving level 1, a wrong code and the first cue.
+"use strict";
+
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const h = require("./harness");
+
+const savedLevelKey = "pictolock/savedLevelSharedObject/savedLevel";
+let server;
+let browser;
+
+before(async () => {
+  server = await h.serve(h.requireSite());
+  ({ browser } = await h.launchPhone());
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function freshGame() {
+  const context = await browser.newContext(h.phone);
+  const game = await h.openGame(context, server.url);
+  await h.waitForScreen(game.page, "Menu", 30000);
+  return { context, ...game };
+}
+
+test("a first launch shows loading, the intro and the menu, and offers only level 1", async () => {
+  const { context, page, consoleLines } = await freshGame();
+  try {
+    assert.deepEqual(await page.evaluate(() => window.drawnScreens), ["Loading", "Name", "Menu"]);
+    assert.equal(await page.evaluate((key) => localStorage.getItem(key), savedLevelKey), null);
+    await h.screenshot(page, "menu");
+
+    // With no progress the right arrow stays on level 1, so the start button opens level 1.
+    await h.tap(page, "arrowRightLevel", { expectFrame: false });
+    await h.tap(page, "buttonStart");
+    await h.waitForScreen(page, "L1");
+    assert.deepEqual(
+      consoleLines.filter((line) => line.startsWith("pictolock: report")),
+      ["pictolock: report screenView Main Menu", "pictolock: report screenView Level 1"],
+    );
+    assert.deepEqual(consoleLines.filter((line) => line.startsWith("pageerror")), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("level 1 solved by taps on its wheel and the submit button saves progress and draws level 2", async () => {
+  const { context, page, consoleLines } = await freshGame();
+  try {
+    await h.tap(page, "buttonStart");
+    await h.waitForScreen(page, "L1");
+    await h.tapTimes(page, "level1/buttonNumber", h.levelOneSteps());
+    await h.screenshot(page, "level1-dialled");
+    const linesBefore = consoleLines.length;
+    await h.tap(page, "level1/buttonSend");
+    await h.waitForScreen(page, "L2");
+    await h.screenshot(page, "level2");
+    assert.equal(await page.evaluate((key) => localStorage.getItem(key), savedLevelKey), "2");
+    await h.waitForConsole(consoleLines, "pictolock: sound WinSound", { since: linesBefore });
+    assert.ok(consoleLines.includes("pictolock: report screenView Level 2"));
+  } finally {
+    await context.close();
+  }
+});
+
+test("a wrong code plays the error cue, keeps the level and turns the wheel back to 0", async () => {
+  const { context, page, consoleLines } = await freshGame();
+  try {
+    await h.tap(page, "buttonStart");
+    await h.waitForScreen(page, "L1");
+    const steps = h.levelOneSteps();
+    await h.tapTimes(page, "level1/buttonNumber", (steps % 9) + 1); // a digit other than the answer, not 0
+    const linesBefore = consoleLines.length;
+    await h.tap(page, "level1/buttonSend");
+    assert.equal((await h.drawn(page)).screen, "L1");
+    await h.waitForConsole(consoleLines, "pictolock: sound ErrorSound", { since: linesBefore });
+    assert.equal(await page.evaluate((key) => localStorage.getItem(key), savedLevelKey), null);
+
+    // From 0 again, the answer's steps are the right code; from the wrong digit left standing they would not be.
+    await h.tapTimes(page, "level1/buttonNumber", steps);
+    await h.tap(page, "level1/buttonSend");
+    await h.waitForScreen(page, "L2");
+  } finally {
+    await context.close();
+  }
+});
+
+test("the very first touch unlocks sound and its own cue plays", async () => {
+  const { context, page, consoleLines } = await freshGame();
+  try {
+    assert.deepEqual(consoleLines.filter((line) => line.startsWith("pictolock: sound")), []);
+    // The start button's tap is the first gesture of the page, and it plays the win cue.
+    await h.tap(page, "buttonStart");
+    await h.waitForScreen(page, "L1");
+    await h.waitForConsole(consoleLines, "pictolock: sound WinSound");
+    assert.deepEqual(
+      consoleLines.filter((line) => line.startsWith("pictolock: sound")),
+      ["pictolock: sound WinSound"],
+    );
+  } finally {
+    await context.close();
+  }
+});
+
+test("the exit button ends the game on a still page whose one button plays again", async () => {
+  const { context, page } = await freshGame();
+  try {
+    await h.tap(page, "buttonExit", { expectFrame: false });
+    const exited = page.locator("#exited");
+    await exited.waitFor({ state: "visible", timeout: 5000 });
+    await h.screenshot(page, "exited");
+    const frames = (await h.drawn(page)).frames;
+    await page.waitForTimeout(500);
+    assert.equal((await h.drawn(page)).frames, frames, "nothing is drawn after the exit");
+
+    // Playing again is a new start of the page: the old one, marked here, is gone.
+    await page.evaluate(() => (window.beforePlayingAgain = true));
+    const box = await page.locator("#play-again").boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(
+      () => !window.beforePlayingAgain && document.documentElement.dataset.drawnScreen === "Menu",
+      null,
+      { timeout: 30000 },
+    );
+  } finally {
+    await context.close();
+  }
+});

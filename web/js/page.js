@@ -1,0 +1,732 @@
+// The phone page around the game: starts it, draws its frames, plays its cues, keeps its progress, opens links.
+"use strict";
+
+(function () {
+  const designWidth = 720;
+  const designHeight = 1280;
+  const barColour = "#2B2D42"; // round the design space
+  const paperColour = "#FFF8EC"; // under a screen without background art
+  const fontFamily = "DejaVu Sans";
+  const maxLogLines = 200;
+  const parallelFetches = 6;
+  // Enough rasters for every piece of one screen at a phone's 3× pixels; older ones go first.
+  const maxRasterBytes = 64 << 20;
+  // A cue asked for before the first touch had unlocked the sound still plays if the unlock comes this soon.
+  const pendingCueMillis = 1000;
+  const settingKinds = {
+    adUnitId: "text",
+    trackingId: "text",
+    facebookPageUrl: "address",
+    twitterPageUrl: "address",
+    vkontaktePageUrl: "address",
+    moreGamesUrl: "address",
+    fullEditionUrl: "address",
+    analytics: "flag",
+  };
+
+  const root = document.documentElement;
+  const canvas = document.getElementById("game");
+  const context = canvas.getContext("2d", { alpha: false });
+  const safeArea = document.getElementById("safe-area");
+  const message = document.getElementById("message");
+  const exitedPage = document.getElementById("exited");
+  const analyticsLog = document.getElementById("analytics-log");
+
+  const started = { settingsLines: "", analytics: true, adsNone: false, layout: "", site: null };
+  const images = new Map(); // art file → its image, ready to draw
+  const fileBytes = new Map(); // asset file → bytes it counted for when it arrived
+  const cues = new Map(); // cue name → decoded AudioBuffer
+  const logLines = [];
+  let ended = false;
+  let framesDrawn = 0;
+
+  // --- Settings -----------------------------------------------------------------------------------------
+
+  // http or https, at most 2048 bytes, with no spaces, control characters or invisible characters of any script.
+  function isWebAddress(text) {
+    const plain = /^https?:\/\/[^\s\x00-\x1f\x7f-\x9f\u180e\u200b-\u200f\u202a-\u202e\u2060\u2066-\u2069\ufeff]+$/i;
+    return plain.test(text) && new TextEncoder().encode(text).length <= 2048;
+  }
+
+  // settings.json beside the page: absent means the defaults; anything else must be right as a whole.
+  async function readSettings() {
+    let response;
+    try {
+      response = await fetch("settings.json", { cache: "no-cache" });
+    } catch (unreachable) {
+      return { lines: "", analytics: true };
+    }
+    if (response.status === 404) return { lines: "", analytics: true };
+    if (!response.ok) return { error: `settings.json cannot be read (HTTP ${response.status})` };
+    let value;
+    try {
+      value = JSON.parse(await response.text());
+    } catch (fault) {
+      return { error: `settings.json is not valid JSON: ${fault.message}` };
+    }
+    if (value === null || typeof value !== "object" || Array.isArray(value))
+      return { error: "settings.json must hold one JSON object of settings" };
+    const lines = [];
+    let analytics = true;
+    for (const [key, setting] of Object.entries(value)) {
+      const kind = settingKinds[key];
+      if (!kind) return { error: `settings.json: unknown key "${key}"` };
+      if (kind === "flag") {
+        if (typeof setting !== "boolean") return { error: `settings.json: "${key}" must be true or false` };
+        analytics = setting;
+        continue;
+      }
+      if (typeof setting !== "string") return { error: `settings.json: "${key}" must be a string in quotes` };
+      if (/[\x00-\x1f\x7f]/.test(setting)) return { error: `settings.json: "${key}" must be one line of text` };
+      if (kind === "address" && !isWebAddress(setting))
+        return {
+          error: `settings.json: "${key}" must be a web address starting with http:// or https://, of at most 2048 bytes, without spaces or invisible characters`,
+        };
+      lines.push(`${key}\t${setting}`);
+    }
+    return { lines: lines.join("\n"), analytics };
+  }
+
+  function showMessage(line) {
+    message.textContent = line;
+    message.hidden = false;
+    canvas.hidden = true;
+  }
+
+  // --- Loading ------------------------------------------------------------------------------------------
+
+  async function fetchOrNull(path, read) {
+    try {
+      const response = await fetch(path);
+      return response.ok ? await read(response) : null;
+    } catch (unreachable) {
+      return null;
+    }
+  }
+
+  function siteSize(file) {
+    const sizes = started.site && started.site.sizes;
+    const size = sizes && sizes["assets/" + file];
+    return typeof size === "number" ? size : null;
+  }
+
+  // The cue's file in the first format this browser plays, among those the site has.
+  function cueFile(name) {
+    const formats = [
+      ["opus", 'audio/ogg; codecs="opus"'],
+      ["ogg", 'audio/ogg; codecs="vorbis"'],
+      ["m4a", "audio/mp4"],
+      ["mp3", "audio/mpeg"],
+      ["wav", "audio/wav"],
+    ];
+    const files = packed || (started.site && started.site.files.map((file) => file.replace(/^assets\//, "")));
+    const probe = document.createElement("audio");
+    for (const [extension, type] of formats) {
+      const file = `sounds/${name}.${extension}`;
+      if (files && !files.includes(file)) continue;
+      if (probe.canPlayType(type) !== "") return file;
+    }
+    return `sounds/${name}.mp3`;
+  }
+
+  function decodeAudio(bytes) {
+    // The callback form, which every browser's Web Audio has.
+    return new Promise((resolve, reject) => audio.decodeAudioData(bytes, resolve, reject));
+  }
+
+  // Making an SVG into an image is the browser's slowest part of loading: only the first frame of each
+  // animation is made before the game goes on, the rest one by one while the intro plays (its own frames
+  // first), in the order the game first shows them. One wanted on screen before its turn is made at once.
+  const madeFirst = new Set(); // the first frame of each animation
+  const animationFrames = new Set(); // every other frame of an animation
+  const madeLater = (file) => !madeFirst.has(file);
+  const artBytes = new Map(); // art file → its bytes, until its image is made
+  const imagesMade = new Map(); // art file → the promise of its image
+  let redrawWanted = false;
+
+  // The image of an art file, made once; the frame on show is drawn again if it was waiting for it.
+  function makeImage(file) {
+    let made = imagesMade.get(file);
+    if (made) return made;
+    const bytes = artBytes.get(file);
+    if (!bytes) return Promise.resolve(null);
+    made = new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => {
+        images.set(file, image);
+        artBytes.delete(file);
+        resolve(image);
+        if (lastCommands !== null && lastCommands.includes(`\t${file}\t`)) redrawSoon();
+      };
+      image.onerror = () => {
+        console.warn(`pictolock: cannot draw ${file}`);
+        artBytes.delete(file);
+        resolve(null);
+      };
+      image.src = URL.createObjectURL(bytes);
+    });
+    imagesMade.set(file, made);
+    return made;
+  }
+
+  function redrawSoon() {
+    if (redrawWanted) return;
+    redrawWanted = true;
+    window.requestAnimationFrame(() => {
+      redrawWanted = false;
+      if (!ended && lastCommands !== null) render(lastCommands);
+    });
+  }
+
+  // What an asset's bytes become: an art file's image (made now unless it can wait), a cue's buffer in Web
+  // Audio. A file that cannot be used is passed over; the game draws without it.
+  async function useAsset(file, path, bytes) {
+    try {
+      if (path.startsWith("sounds/")) {
+        const cue = file.slice("sounds/".length);
+        const whole = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+        if (audio) cues.set(cue, await decodeAudio(whole));
+      } else if (path.endsWith(".svg")) {
+        artBytes.set(file, new Blob([bytes], { type: "image/svg+xml" }));
+        if (!madeLater(file)) await makeImage(file);
+      }
+    } catch (fault) {
+      console.warn(`pictolock: cannot use ${path}: ${fault}`);
+    }
+  }
+
+  let packFetch = null; // the pack's answer, asked for as soon as the site says it has one
+  let packed = null; // the paths in the pack, once its index has come
+  const isCue = (file) => file.startsWith("sounds/") && !file.includes(".");
+  const sitePath = (file) => (isCue(file) ? cueFile(file.slice("sounds/".length)) : file);
+
+  // One asset fetched on its own. Answers the bytes it counts for; a file that cannot be had counts as
+  // arrived.
+  async function loadAsset(file) {
+    if (fileBytes.has(file)) return fileBytes.get(file);
+    const path = sitePath(file);
+    const bytes = await fetchOrNull("assets/" + path, (response) => response.arrayBuffer());
+    let counted = siteSize(path);
+    if (bytes) {
+      if (counted === null) counted = bytes.byteLength;
+      await useAsset(file, path, new Uint8Array(bytes));
+    } else {
+      console.warn(`pictolock: cannot fetch ${path}`);
+    }
+    fileBytes.set(file, counted || 0);
+    return counted || 0;
+  }
+
+  // Fetches every asset the game named, a few at a time, reporting bytes as each file arrives.
+  async function loadEachAsset(app, files) {
+    let total = 0;
+    let loaded = 0;
+    const unknown = new Set();
+    for (const file of files) {
+      const size = fileBytes.has(file) ? fileBytes.get(file) : siteSize(sitePath(file));
+      if (size === null) unknown.add(file);
+      else total += size;
+      if (fileBytes.has(file)) loaded += fileBytes.get(file);
+    }
+    const waiting = files.filter((file) => !fileBytes.has(file));
+    Module._pictolock_loadProgress(app, loaded, total);
+    const worker = async () => {
+      while (waiting.length > 0 && !ended) {
+        const file = waiting.shift();
+        const bytes = await loadAsset(file);
+        if (unknown.has(file)) total += bytes;
+        loaded += bytes;
+        if (!ended) Module._pictolock_loadProgress(app, loaded, total);
+      }
+    };
+    await Promise.all(Array.from({ length: parallelFetches }, worker));
+  }
+
+  // The pack: every asset in one file, read as it streams in, each file put to use as soon as its last byte
+  // is in. Answers false when there is no pack to be had, before anything was reported.
+  async function loadPack(app, files) {
+    let response;
+    try {
+      response = await packFetch;
+    } catch (unreachable) {
+      return false;
+    }
+    if (!response || !response.ok) return false;
+    const size = siteSize("assets.pack") || Number(response.headers.get("Content-Length")) || 0;
+    let pack = new Uint8Array(size);
+    let received = 0;
+    let entries = null; // [{path, start, end}] once the index has come
+    let next = 0;
+    const uses = [];
+    let wanted = null; // a packed file's path → the asset the game asked for
+    const putToUse = () => {
+      if (entries === null) entries = readPackIndex(pack.subarray(0, received));
+      if (entries === null) return;
+      if (wanted === null) {
+        packed = entries.map((entry) => entry.path);
+        wanted = new Map(files.filter((file) => !fileBytes.has(file)).map((file) => [sitePath(file), file]));
+      }
+      for (; next < entries.length && entries[next].end <= received; ++next) {
+        const entry = entries[next];
+        const file = wanted.get(entry.path);
+        if (file !== undefined) uses.push(useAsset(file, entry.path, pack.subarray(entry.start, entry.end)));
+      }
+    };
+    Module._pictolock_loadProgress(app, 0, size);
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done || ended) break;
+      if (received + value.byteLength > pack.length) {
+        const grown = new Uint8Array(Math.max(pack.length * 2, received + value.byteLength));
+        grown.set(pack.subarray(0, received));
+        pack = grown;
+      }
+      pack.set(value, received);
+      received += value.byteLength;
+      Module._pictolock_loadProgress(app, received, Math.max(size, received));
+      putToUse();
+    }
+    await Promise.all(uses);
+    return entries !== null && entries.length > 0;
+  }
+
+  // "pictolock-pack", a "SIZE<tab>PATH" line a file, an empty line, then the bytes: where each file lies.
+  // Nothing until the whole index has come (or when it is not a pack).
+  function readPackIndex(bytes) {
+    let end = -1;
+    for (let i = 0; i + 1 < bytes.length; i++) {
+      if (bytes[i] === 10 && bytes[i + 1] === 10) {
+        end = i;
+        break;
+      }
+    }
+    if (end < 0) return null;
+    const lines = new TextDecoder().decode(bytes.subarray(0, end)).split("\n");
+    if (lines[0] !== "pictolock-pack") return [];
+    const entries = [];
+    let at = end + 2;
+    for (const line of lines.slice(1)) {
+      const tab = line.indexOf("\t");
+      const size = Number(line.slice(0, tab));
+      if (tab < 0 || !Number.isInteger(size) || size < 0) return entries;
+      entries.push({ path: line.slice(tab + 1), start: at, end: at + size });
+      at += size;
+    }
+    return entries;
+  }
+
+  async function loadAssets(app, list) {
+    const files = [];
+    for (const line of list.split("\n")) {
+      const [file, part] = line.split("\t");
+      if (!file) continue;
+      files.push(file);
+      if (part === "first") madeFirst.add(file);
+      if (part === "frame") animationFrames.add(file);
+    }
+    if (!(packFetch && (await loadPack(app, files)))) await loadEachAsset(app, files);
+    if (ended) return;
+    Module._pictolock_loadComplete(app);
+    registerOfflineWorker();
+    const order = [...files.filter((file) => animationFrames.has(file)), ...files];
+    for (const file of order) if (!ended && artBytes.has(file)) await makeImage(file);
+  }
+
+  function registerOfflineWorker() {
+    if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register("sw.js").catch((fault) => console.warn(`pictolock: no offline play: ${fault}`));
+  }
+
+  async function loadFonts() {
+    if (!document.fonts || typeof FontFace === "undefined") return;
+    const faces = [
+      new FontFace(fontFamily, "url(fonts/DejaVuSans.woff2)", { weight: "normal" }),
+      new FontFace(fontFamily, "url(fonts/DejaVuSans-Bold.woff2)", { weight: "bold" }),
+    ];
+    await Promise.all(
+      faces.map((face) =>
+        face.load().then(
+          (loaded) => document.fonts.add(loaded),
+          (fault) => console.warn(`pictolock: cannot load a font: ${fault}`),
+        ),
+      ),
+    );
+  }
+
+  // --- Drawing ------------------------------------------------------------------------------------------
+
+  let view = null; // where the design space lies: device pixels per design pixel, its offset in device pixels
+  let lastCommands = null;
+  let lastBoxes = new Map();
+  const rasters = new Map(); // "file|width|height" → canvas, least recently used first
+  let rasterBytes = 0;
+  const capHeights = new Map();
+
+  // The design space fills the safe area's width or height, centred, on whole device pixels.
+  function measure() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = window.innerWidth;
+    const height = window.innerHeight;
+    canvas.style.width = width + "px";
+    canvas.style.height = height + "px";
+    canvas.width = Math.round(width * ratio);
+    canvas.height = Math.round(height * ratio);
+    const safe = safeArea.getBoundingClientRect();
+    const safeWidth = safe.width > 0 ? safe.width : width;
+    const safeHeight = safe.height > 0 ? safe.height : height;
+    const cssScale = Math.min(safeWidth / designWidth, safeHeight / designHeight);
+    const scale = cssScale * ratio;
+    view = {
+      ratio,
+      scale,
+      x: Math.round((safe.left + (safeWidth - designWidth * cssScale) / 2) * ratio),
+      y: Math.round((safe.top + (safeHeight - designHeight * cssScale) / 2) * ratio),
+    };
+  }
+
+  function raster(file, image, width, height) {
+    const key = `${file}|${width}|${height}`;
+    let made = rasters.get(key);
+    if (made) {
+      rasters.delete(key);
+      rasters.set(key, made);
+      return made;
+    }
+    made = document.createElement("canvas");
+    made.width = width;
+    made.height = height;
+    // The browser draws the SVG as shapes at this size: sharp at the device's own pixels.
+    made.getContext("2d").drawImage(image, 0, 0, width, height);
+    rasters.set(key, made);
+    rasterBytes += width * height * 4;
+    for (const [oldKey, old] of rasters) {
+      if (rasterBytes <= maxRasterBytes || rasters.size <= 1) break;
+      rasters.delete(oldKey);
+      rasterBytes -= old.width * old.height * 4;
+    }
+    return made;
+  }
+
+  // Where a design box lands under an effect (scale about the origin, then shift), in device pixels.
+  function placed(box, scale, shiftX, shiftY) {
+    if (scale === 1 && shiftX === 0 && shiftY === 0) {
+      return {
+        x: view.x + Math.round(box.x * view.scale),
+        y: view.y + Math.round(box.y * view.scale),
+        scale: 1,
+      };
+    }
+    return {
+      x: view.x + (scale * box.x + shiftX) * view.scale,
+      y: view.y + (scale * box.y + shiftY) * view.scale,
+      scale,
+    };
+  }
+
+  const lastFrameShown = new Map(); // control path → the image of the animation frame it last showed
+
+  function drawArt(path, file, box, share, opacity, scale, shiftX, shiftY, animationFrame) {
+    let image = images.get(file);
+    if (!image && artBytes.has(file)) makeImage(file);
+    // A frame whose image is not made yet: the animation holds its last frame for a moment.
+    if (animationFrame) {
+      if (image) lastFrameShown.set(path, image);
+      else image = lastFrameShown.get(path);
+    }
+    const width = Math.round(box.w * view.scale);
+    const height = Math.round(box.h * view.scale);
+    if (!image || width <= 0 || height <= 0 || share <= 0 || opacity <= 0) return;
+    const at = placed(box, scale, shiftX, shiftY);
+    const shownWidth = Math.round(width * Math.min(share, 1));
+    context.globalAlpha = Math.min(opacity, 1);
+    // Each frame of an animation is seen once: drawn straight from the picture, never kept.
+    const source = animationFrame ? image : raster(file, image, width, height);
+    context.drawImage(source, at.x, at.y, shownWidth * at.scale, height * at.scale);
+  }
+
+  function capHeight(font) {
+    let height = capHeights.get(font);
+    if (height === undefined) {
+      const metrics = context.measureText("H");
+      height = metrics.actualBoundingBoxAscent || 0.73 * parseFloat(font.replace(/^bold /, ""));
+      capHeights.set(font, height);
+    }
+    return height;
+  }
+
+  // The text across its box as aligned, capitals and digits centred down the box.
+  function drawText(text, box, size, bold, colour, align, opacity, scale, shiftX, shiftY) {
+    if (text === "" || opacity <= 0) return;
+    const pixels = Math.max(1, Math.round(size * view.scale)) * scale;
+    context.font = `${bold ? "bold " : ""}${pixels}px "${fontFamily}"`;
+    context.fillStyle = colour;
+    context.globalAlpha = Math.min(opacity, 1);
+    context.textBaseline = "alphabetic";
+    const left = view.x + (scale * box.x + shiftX) * view.scale;
+    const right = left + box.w * scale * view.scale;
+    const width = context.measureText(text).width;
+    const x = align === "left" ? left : align === "right" ? right - width : (left + right - width) / 2;
+    const middle = view.y + (scale * (box.y + box.h / 2) + shiftY) * view.scale;
+    context.fillText(text, Math.round(x), Math.round(middle + capHeight(context.font) / 2));
+  }
+
+  function drawRect(x, y, width, height, colour, opacity) {
+    if (opacity <= 0) return;
+    context.globalAlpha = Math.min(opacity, 1);
+    context.fillStyle = colour;
+    context.fillRect(view.x + x * view.scale, view.y + y * view.scale, width * view.scale, height * view.scale);
+  }
+
+  // One frame from the game's commands, one a line, fields split by tabs:
+  //   S screen
+  //   R x y w h colour opacity
+  //   A path file x y w h widthShare opacity scale shiftX shiftY animationFrame
+  //   T path text x y w h size bold colour align opacity scale shiftX shiftY
+  function render(commands) {
+    if (!view) measure();
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.globalAlpha = 1;
+    context.fillStyle = barColour;
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    const width = Math.round(designWidth * view.scale);
+    const height = Math.round(designHeight * view.scale);
+    context.save();
+    context.beginPath();
+    context.rect(view.x, view.y, width, height);
+    context.clip();
+    context.fillStyle = paperColour;
+    context.fillRect(view.x, view.y, width, height);
+    let screen = "";
+    let overlay = "";
+    let hint = "";
+    let ad = "";
+    let notice = "";
+    const boxes = new Map();
+    for (const line of commands.split("\n")) {
+      const f = line.split("\t");
+      if (f[0] === "S") {
+        screen = f[1];
+        continue;
+      }
+      if (f[0] === "R") {
+        drawRect(+f[1], +f[2], +f[3], +f[4], f[5], +f[6]);
+        continue;
+      }
+      if (f[0] !== "A" && f[0] !== "T") continue;
+      const path = f[1];
+      const box = { x: +f[3], y: +f[4], w: +f[5], h: +f[6] };
+      boxes.set(path, box);
+      if (f[0] === "A") {
+        drawArt(path, f[2], box, +f[7], +f[8], +f[9], +f[10], +f[11], f[12] === "1");
+        if (path === "infoPage") overlay = "infoPage";
+        if (path === "houseAd") ad = "house";
+      } else {
+        drawText(f[2], box, +f[7], f[8] === "1", f[9], f[10], +f[11], +f[12], +f[13], +f[14]);
+        if (path === "textHint") hint = f[2];
+        if (path === "notice") notice = f[2];
+      }
+    }
+    context.restore();
+    lastBoxes = boxes;
+    framesDrawn += 1;
+    root.dataset.drawnScreen = screen;
+    root.dataset.drawnOverlay = overlay;
+    root.dataset.drawnHint = hint;
+    root.dataset.drawnAd = ad;
+    root.dataset.drawnNotice = notice;
+    root.dataset.frames = String(framesDrawn);
+  }
+
+  // A new size or pixel ratio: the same frame again, at the new size.
+  function resized() {
+    if (ended || !view) return;
+    measure();
+    if (lastCommands !== null) render(lastCommands);
+  }
+
+  // --- Sound --------------------------------------------------------------------------------------------
+
+  const AudioContextKind = window.AudioContext || window.webkitAudioContext;
+  let audio = null;
+  try {
+    audio = AudioContextKind ? new AudioContextKind() : null;
+  } catch (fault) {
+    console.warn(`pictolock: no sound: ${fault}`);
+  }
+  let unlocked = false;
+  const pendingCues = [];
+
+  function startCue(name) {
+    const source = audio.createBufferSource();
+    source.buffer = cues.get(name);
+    source.connect(audio.destination);
+    source.start();
+    console.log(`pictolock: sound ${name}`);
+  }
+
+  function startPendingCues() {
+    const now = performance.now();
+    for (const cue of pendingCues.splice(0)) {
+      if (now - cue.at <= pendingCueMillis && audio.state === "running" && !ended) startCue(cue.name);
+    }
+  }
+
+  // Phones start sound only inside a gesture's end; this runs before the game sees the tap.
+  function unlockAudio() {
+    if (!audio || ended || document.hidden) return;
+    unlocked = true;
+    if (audio.state !== "running") audio.resume().then(startPendingCues, () => {});
+  }
+
+  function playSound(name) {
+    if (!audio || ended || !cues.has(name)) return;
+    if (audio.state === "running") startCue(name);
+    else pendingCues.push({ name, at: performance.now() });
+  }
+
+  document.addEventListener("visibilitychange", () => {
+    if (!audio || ended) return;
+    if (document.hidden) audio.suspend().catch(() => {});
+    else if (unlocked) audio.resume().then(startPendingCues, () => {});
+  });
+
+  // --- Storage, links, analytics ------------------------------------------------------------------------
+
+  let storageFaultShown = false;
+  function storageFault(what, key, fault) {
+    if (storageFaultShown) return;
+    storageFaultShown = true;
+    console.log(`pictolock: storage cannot ${what} ${key}: ${(fault && fault.name) || fault}; play goes on`);
+  }
+
+  function storeRead(key) {
+    try {
+      const text = window.localStorage.getItem(key);
+      if (text === null || !/^-?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/i.test(text.trim())) return NaN;
+      return Number(text);
+    } catch (fault) {
+      storageFault("read", key, fault);
+      return NaN;
+    }
+  }
+
+  function storeWrite(key, value) {
+    try {
+      window.localStorage.setItem(key, String(value));
+      return true;
+    } catch (fault) {
+      storageFault("save", key, fault);
+      return false;
+    }
+  }
+
+  function openUrl(url) {
+    if (!isWebAddress(url)) return;
+    window.open(url, "_blank", "noopener,noreferrer");
+    console.log(`pictolock: open ${url}`);
+  }
+
+  function report(line) {
+    console.log(`pictolock: report ${line}`);
+    logLines.push(line);
+    if (logLines.length > maxLogLines) logLines.splice(0, logLines.length - maxLogLines);
+    analyticsLog.textContent = logLines.join("\n");
+  }
+
+  function showExited() {
+    ended = true;
+    pendingCues.length = 0;
+    if (audio) audio.close().catch(() => {});
+    canvas.hidden = true;
+    exitedPage.hidden = false;
+  }
+
+  // --- What the game calls (web/page.cpp) and what the tests call --------------------------------------
+
+  window.pictolockPage = {
+    textFor: (which) => (which === 0 ? started.settingsLines : started.layout),
+    flagFor: (which) => (which === 0 ? started.analytics : started.adsNone),
+    startLoading: (app, list) => {
+      loadAssets(app, list).catch((fault) => showMessage(`The game could not load: ${fault}`));
+    },
+    artReady: (file) => images.has(file) || artBytes.has(file),
+    draw: (commands) => {
+      lastCommands = commands;
+      render(commands);
+    },
+    pageToDesign: (x, y) => {
+      if (!view) return -1;
+      const designX = Math.floor((x * view.ratio - view.x) / view.scale);
+      const designY = Math.floor((y * view.ratio - view.y) / view.scale);
+      if (designX < 0 || designY < 0 || designX >= designWidth || designY >= designHeight) return -1;
+      return (designX << 12) | designY;
+    },
+    playSound,
+    storeRead,
+    storeWrite,
+    openUrl,
+    report,
+    showExited,
+  };
+
+  window.pictolockDesignToPage = (x, y) => {
+    if (!view) measure();
+    return { x: (view.x + x * view.scale) / view.ratio, y: (view.y + y * view.scale) / view.ratio };
+  };
+
+  window.pictolockBoxOf = (path) => {
+    const box = lastBoxes.get(path);
+    return box ? { x: box.x, y: box.y, w: box.w, h: box.h } : null;
+  };
+
+  // --- Start --------------------------------------------------------------------------------------------
+
+  const runtime = new Promise((resolve, reject) => {
+    window.Module = {
+      onRuntimeInitialized: resolve,
+      onAbort: (why) => reject(new Error(String(why))),
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+    };
+  });
+
+  for (const type of ["touchend", "click", "mousedown", "keydown"])
+    window.addEventListener(type, unlockAudio, { capture: true, passive: true });
+  for (const type of ["contextmenu", "gesturestart", "selectstart", "dragstart"])
+    document.addEventListener(type, (event) => event.preventDefault());
+  window.addEventListener("resize", resized);
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", resized);
+  document.getElementById("play-again").addEventListener("click", () => window.location.reload());
+
+  async function boot() {
+    const settingsRead = readSettings();
+    const site = fetchOrNull("site.json", (response) => response.json());
+    const layout = fetchOrNull("assets/layout.txt", (response) => response.text());
+    const fonts = loadFonts();
+    const settings = await settingsRead;
+    if (settings.error) {
+      showMessage(settings.error);
+      return;
+    }
+    started.settingsLines = settings.lines;
+    started.analytics = settings.analytics;
+    started.adsNone = new URLSearchParams(window.location.search).get("ads") === "none";
+    started.site = await site;
+    // The pack is on its way while the game starts.
+    if (started.site && Array.isArray(started.site.files) && started.site.files.includes("assets/assets.pack"))
+      packFetch = fetch("assets/assets.pack");
+    started.layout = await layout;
+    if (started.layout === null) {
+      showMessage("The game could not load: assets/layout.txt cannot be fetched");
+      return;
+    }
+    // The loading screen's own art and the fonts come first, so its very first frame is whole.
+    await Promise.all([fonts, loadAsset("ui/loading.svg"), loadAsset("ui/loading-bar.svg")]);
+    await runtime;
+    measure();
+    if (!Module._pictolock_start()) showMessage("The game could not load: assets/layout.txt is not readable");
+  }
+
+  boot().catch((fault) => showMessage(`The game could not start: ${fault.message || fault}`));
+})();

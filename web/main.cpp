@@ -1,0 +1,71 @@
+// The phone edition's entry points, called by js/page.js once the page has its settings, fonts and layout.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "web/page.h"
+#include "web/web_app.h"
+
+namespace {
+
+using pictolock::web::WebApp;
+using pictolock::web::WebConfig;
+
+// The page has already checked every value; a line names a key and its value, split by a tab.
+void takeSettings(std::string_view lines, pictolock::Settings& settings) {
+    const std::pair<std::string_view, std::string pictolock::Settings::*> keys[] = {
+        {"adUnitId", &pictolock::Settings::adUnitId},
+        {"trackingId", &pictolock::Settings::trackingId},
+        {"facebookPageUrl", &pictolock::Settings::facebookPageUrl},
+        {"twitterPageUrl", &pictolock::Settings::twitterPageUrl},
+        {"vkontaktePageUrl", &pictolock::Settings::vkontaktePageUrl},
+        {"moreGamesUrl", &pictolock::Settings::moreGamesUrl},
+        {"fullEditionUrl", &pictolock::Settings::fullEditionUrl},
+    };
+    while (!lines.empty()) {
+        const size_t end = std::min(lines.find('\n'), lines.size());
+        const std::string_view line = lines.substr(0, end);
+        lines.remove_prefix(std::min(end + 1, lines.size()));
+        const size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) continue;
+        for (const auto& [name, member] : keys) {
+            if (line.substr(0, tab) == name) settings.*member = std::string(line.substr(tab + 1));
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game on the canvas; answers the game for the page's later reports, or null when the layout
+// cannot be read (the page then says so).
+EMSCRIPTEN_KEEPALIVE WebApp* pictolock_start() {
+    const pictolock::LayoutParse parse = pictolock::Layout::parse(pictolock::web::page::layoutText());
+    if (parse.error) {
+        std::fprintf(stderr, "pictolock: assets/layout.txt:%d: %s\n", parse.error->line,
+                     parse.error->message.c_str());
+        return nullptr;
+    }
+    WebConfig config;
+    takeSettings(pictolock::web::page::settingsLines(), config.settings);
+    config.analytics = pictolock::web::page::analyticsOn();
+    config.houseAds = !pictolock::web::page::adsNone();
+    // The game lives as long as the page: the page's own end is the game's.
+    auto* app = new WebApp(config, *parse.layout);
+    app->start();
+    return app;
+}
+
+EMSCRIPTEN_KEEPALIVE void pictolock_loadProgress(WebApp* app, double loaded, double total) {
+    app->loadProgress(loaded, total);
+}
+
+EMSCRIPTEN_KEEPALIVE void pictolock_loadComplete(WebApp* app) {
+    app->loadComplete();
+}
+
+}  // extern "C"

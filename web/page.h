@@ -1,0 +1,39 @@
+// The page's JavaScript as the game's front end reaches it: drawing, sound, storage, links, loading, the log.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pictolock::web::page {
+
+// What the page found before the game started: settings checked, the layout file and the address's choices.
+std::string settingsLines();  // "key\tvalue" lines, for the keys settings.json set
+bool analyticsOn();
+bool adsNone();  // the address asked for no advertising (?ads=none)
+std::string layoutText();
+
+// Starts fetching the asset files (one relative path a line); the page reports back to `app` as they come.
+void startLoading(const void* app, std::string_view files);
+// Whether an art file has arrived and can be drawn at once.
+bool artReady(std::string_view file);
+
+// Draws one frame from its commands (see web_app.cpp) and marks it drawn for the tests.
+void drawFrame(std::string_view commands);
+// The design-space point under a point of the canvas (CSS pixels), nothing in the letterbox bars.
+struct Point {
+    int x;
+    int y;
+};
+std::optional<Point> pageToDesign(double canvasX, double canvasY);
+
+void playSound(std::string_view assetName);
+// localStorage: the number under the key, or nothing; a write answers whether it reached storage.
+std::optional<double> storeRead(std::string_view key);
+bool storeWrite(std::string_view key, double value);
+void openUrl(std::string_view url);
+void report(std::string_view line);
+// The game has ended: the canvas goes, sound stops, the page offers to play again.
+void showExited();
+
+}  // namespace pictolock::web::page

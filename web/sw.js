@@ -1,0 +1,138 @@
+// The offline worker: keeps every file of one build of the game in one cache and answers from it first.
+//
+// The site builder puts `const site = {version, files}` in front of this file, so every build is a new
+// worker with a cache of its own. A new worker downloads its whole build and takes over at once, but a page
+// keeps the build it was launched with: each launch (a page load) is pinned to the build that served it, and
+// every later request of that page is answered from that build's cache. The next launch gets the new build;
+// a build's cache is dropped once no open page uses it. So a page never mixes files of two builds.
+/* global site */
+
+const cachePrefix = "pictolock-";
+const cacheOf = (version) => cachePrefix + version;
+// Which build each open page was launched with, kept as tiny entries so that a restarted worker still knows.
+const pinsCache = cachePrefix + "pages";
+// The deployer's settings.json is not part of a build: it has its own cache across builds, is answered from
+// there at once and fetched afresh in the background, for the next launch.
+const settingsCache = cachePrefix + "settings";
+const settingsPath = "settings.json";
+const pins = new Map();
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(precache().then(() => self.skipWaiting()));
+});
+
+async function precache() {
+  const cache = await caches.open(cacheOf(site.version));
+  // "no-cache" revalidates with the server: a file the page has just loaded costs a 304, and the browser's
+  // HTTP cache can never slip in a file of an older build.
+  await cache.addAll(site.files.map((file) => new Request(file, { cache: "no-cache" })));
+  await refreshSettings().catch(() => {});
+}
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(dropUnusedBuilds());
+});
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  if (request.method !== "GET") return;
+  const url = new URL(request.url);
+  const scope = new URL(self.registration.scope);
+  if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return;
+  const path = url.pathname.slice(scope.pathname.length);
+  if (path === settingsPath) {
+    event.respondWith(settings());
+  } else if (request.mode === "navigate") {
+    // A launch: the newest build, pinned to the page it makes.
+    if (event.resultingClientId) event.waitUntil(pin(event.resultingClientId, site.version));
+    event.waitUntil(dropUnusedBuildsSoon());
+    event.respondWith(fromBuild(site.version, request, path));
+  } else {
+    event.respondWith(pinnedBuild(event.clientId).then((version) => fromBuild(version, request, path)));
+  }
+});
+
+// The page a launch replaces (a reload) is still open while the launch begins: look again a little later.
+const later = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const dropUnusedBuildsSoon = () =>
+  dropUnusedBuilds()
+    .then(() => later(1000))
+    .then(dropUnusedBuilds)
+    .then(() => later(4000))
+    .then(dropUnusedBuilds);
+
+async function fromBuild(version, request, path) {
+  const cache = await caches.open(cacheOf(version));
+  // The page's address with any query (?ads=none) is the one page of the build.
+  const key = path === "" || path === "index.html" ? "./" : path;
+  const cached = await cache.match(key, { ignoreSearch: true });
+  return cached || fetch(request);
+}
+
+const pinKey = (clientId) => `pages/${encodeURIComponent(clientId)}`;
+
+async function pin(clientId, version) {
+  pins.set(clientId, version);
+  const cache = await caches.open(pinsCache);
+  await cache.put(pinKey(clientId), new Response(JSON.stringify({ version, at: Date.now() })));
+}
+
+async function pinnedBuild(clientId) {
+  if (!clientId) return site.version;
+  if (!pins.has(clientId)) {
+    const cache = await caches.open(pinsCache);
+    const stored = await cache.match(pinKey(clientId));
+    if (!stored) return site.version;
+    pins.set(clientId, (await stored.json()).version);
+  }
+  const version = pins.get(clientId);
+  return (await caches.has(cacheOf(version))) ? version : site.version;
+}
+
+// Forgets the pages that are closed and deletes every build that no open page uses, except this one. A page
+// this worker has just launched may not be listed among the open ones yet: its pin stays for a minute. While
+// a newer build is on its way in, its cache is not yet anyone's, so nothing is dropped then.
+const newerBuildArriving = () => Boolean(self.registration.installing || self.registration.waiting);
+
+async function dropUnusedBuilds() {
+  if (newerBuildArriving()) return;
+  const open = new Set((await self.clients.matchAll({ includeUncontrolled: true, type: "all" })).map((c) => c.id));
+  const pinned = await caches.open(pinsCache);
+  const inUse = new Set([cacheOf(site.version), pinsCache, settingsCache]);
+  for (const request of await pinned.keys()) {
+    const clientId = decodeURIComponent(new URL(request.url).pathname.split("/").pop());
+    const { version, at } = await (await pinned.match(request)).json();
+    if (open.has(clientId) || (version === site.version && Date.now() - at < 60000)) {
+      inUse.add(cacheOf(version));
+    } else {
+      pins.delete(clientId);
+      await pinned.delete(request);
+    }
+  }
+  for (const name of await caches.keys()) {
+    if (newerBuildArriving()) return;
+    if (name.startsWith(cachePrefix) && !inUse.has(name)) await caches.delete(name);
+  }
+}
+
+async function settings() {
+  const cache = await caches.open(settingsCache);
+  const cached = await cache.match(settingsPath);
+  const fresh = refreshSettings();
+  if (cached) {
+    fresh.catch(() => {});
+    return cached;
+  }
+  return fresh;
+}
+
+// Fetches settings.json and keeps the answer, "not found" included, so that a game offline starts with the
+// settings it last had online.
+async function refreshSettings() {
+  const response = await fetch(new Request(settingsPath, { cache: "no-cache" }));
+  if (response.ok || response.status === 404) {
+    const cache = await caches.open(settingsCache);
+    await cache.put(settingsPath, response.clone());
+  }
+  return response;
+}
