@@ -1,12 +1,20 @@
-// How much the desktop window's drawing costs: a still frame from the caches, and a screen drawn afresh.
+// How much the desktop window's drawing costs at 720 x 1280 in SDL's software renderer: a frame from the
+// caches, the first frame of every screen (afresh, and after its art was rastered ahead), a frame right after
+// a resize, the intro's frames, and how soon the first sound cue after a silence is mixed.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
+#include "desktop/mixer_sound.h"
 #include "desktop/renderer.h"
+#include "desktop/svg_raster.h"
+#include "frontend/loop_clock.h"
 #include "headless/play_driver.h"
 
 using namespace pictolock;
@@ -57,8 +65,9 @@ void BM_DrawCachedLevelScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawCachedLevelScreen)->Unit(benchmark::kMillisecond);
 
-// The same frame after a change of scale: every SVG and text is rasterised again.
-void BM_DrawLevelScreenAfresh(benchmark::State& state) {
+// The same frame after a change of scale, drawn twice as the window does: the old rasters stretched at
+// once, then every SVG and text rastered afresh.
+void BM_DrawLevelScreenAfterResize(benchmark::State& state) {
     Scene& s = scene();
     bool small = false;
     for (auto _ : state) {
@@ -67,9 +76,113 @@ void BM_DrawLevelScreenAfresh(benchmark::State& state) {
                                   small ? designHeight - 4 : designHeight);
         s.renderer->draw(s.driver.stage(), {});
         SDL_RenderFlush(s.sdl);
+        state.PauseTiming();
+        s.renderer->draw(s.driver.stage(), {});
+        SDL_RenderFlush(s.sdl);
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DrawLevelScreenAfresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawLevelScreenAfterResize)->Unit(benchmark::kMillisecond);
+
+// The first frame of a screen whose art has not been rastered yet: drawn afresh on the loop, or (as the
+// window does) once the screen's art has been rastered ahead off the loop, which leaves its text to draw.
+void firstFrameOf(benchmark::State& state, const std::function<void(headless::PlayDriver&)>& reach) {
+    Scene& s = scene();
+    headless::PlayDriver driver;
+    reach(driver);
+    const bool ahead = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.renderer->dropCaches();
+        if (ahead) {
+            for (const Renderer::ArtNeed& need : s.renderer->missingArt(driver.stage(), {})) {
+                if (const auto drawn = drawSvgPixels(*s.assets.bytes(need.file), need.width, need.height,
+                                                     s.renderer->blendsPremultiplied()))
+                    s.renderer->adopt(need, *drawn);
+            }
+        }
+        state.ResumeTiming();
+        s.renderer->draw(driver.stage(), {});
+        SDL_RenderFlush(s.sdl);
+    }
+}
+void BM_FirstFrameMenu(benchmark::State& state) {
+    firstFrameOf(state, [](headless::PlayDriver& d) { d.launchToMenu(); });
+}
+void BM_FirstFrameLevel(benchmark::State& state) {
+    firstFrameOf(state, [](headless::PlayDriver& d) {
+        d.launchOnLevel(24);
+        d.frames(1);
+    });
+}
+void BM_FirstFrameInfoPage(benchmark::State& state) {
+    firstFrameOf(state, [](headless::PlayDriver& d) {
+        d.launchToMenu();
+        d.tap("buttonInfo");
+        d.frames(60);  // the page has popped up
+    });
+}
+void BM_FirstFrameEndScreen(benchmark::State& state) {
+    firstFrameOf(state, [](headless::PlayDriver& d) {
+        d.launchOnLevel(33, 33);
+        d.solveLevel();
+        d.frames(1);
+    });
+}
+// Argument 0: drawn afresh; 1: rastered ahead.
+BENCHMARK(BM_FirstFrameMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameInfoPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameEndScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One frame of the intro: each shows another screen-sized picture, drawn into the one texture they share.
+void BM_IntroFrame(benchmark::State& state) {
+    Scene& s = scene();
+    std::unique_ptr<headless::PlayDriver> driver;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!driver || driver->screen() != "Name") {  // the intro is over: another launch
+            driver = std::make_unique<headless::PlayDriver>();
+            driver->launch();
+            driver->finishLoading();
+        }
+        driver->frames(4);  // the next picture of the studio mark
+        state.ResumeTiming();
+        s.renderer->draw(driver->stage(), {});
+        SDL_RenderFlush(s.sdl);
+    }
+}
+BENCHMARK(BM_IntroFrame)->Unit(benchmark::kMillisecond);
+
+// From a cue's play, with the audio device closed after a silence, to the mixer's first pass over it
+// (SDL's dummy driver: opening the device, loading the cue, starting its channel).
+void BM_FirstCueAfterSilence(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    AssetStore assets{PICTOLOCK_SOURCE_ASSET_DIR};
+    VirtualLoopClock clock;
+    LoopTimers timers(clock);
+    MixerSound sound(assets, timers);
+    auto cue = sound.makeSound("ErrorSound");
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int look = 0; look < 4 && sound.deviceOpen(); ++look) {
+            sound.stopAll();
+            clock.advanceTo(clock.now() + MixerSound::silenceLook);
+            timers.fireDue();
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        cue->play();
+        if (!sound.deviceOpen()) {
+            state.SkipWithError("no audio device opened");
+            break;
+        }
+        while (sound.mixes() == 0) SDL_Delay(0);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_FirstCueAfterSilence)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -21,6 +21,8 @@ constexpr const char* usage =
     "  --no-analytics     keep no analytics log, whatever the settings say\n"
     "  --fullscreen       fill the screen\n"
     "  --window WxH       open a window W by H pixels, e.g. 540x960 (100 to 10000 each)\n"
+    "  --renderer software|accelerated  draw with the processor or the graphics card\n"
+    "                     (by default the card, when the machine has one)\n"
     "  --script FILE      play the steps in FILE instead of taking input, then quit\n"
     "  --shots DIR        put the script's shots in DIR (by default the current folder)\n";
 
@@ -58,7 +60,8 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
         const bool isSwitch =
             flag == "--help" || flag == "--version" || flag == "--no-analytics" || flag == "--fullscreen";
         const bool takesValue = flag == "--data-dir" || flag == "--settings" || flag == "--ads" ||
-                                flag == "--window" || flag == "--script" || flag == "--shots";
+                                flag == "--window" || flag == "--script" || flag == "--shots" ||
+                                flag == "--renderer";
         if (!isSwitch && !takesValue) {
             return complaint(flag.starts_with("-") ? "unknown flag '" + printable(flag) + "'"
                                                    : "unexpected argument '" + printable(argument) + "'");
@@ -92,6 +95,10 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
             if (value != "house" && value != "none")
                 return complaint("--ads takes house or none, not '" + printable(value) + "'");
             options.ads = value;
+        } else if (flag == "--renderer") {
+            if (value != "software" && value != "accelerated")
+                return complaint("--renderer takes software or accelerated, not '" + value + "'");
+            options.renderer = value;
         } else if (const auto size = windowSize(value)) {
             options.window = size;
         } else {

@@ -12,6 +12,7 @@ namespace pictolock::desktop {
 struct Options {
     std::optional<std::filesystem::path> dataDir{}, settingsFile{}, script{}, shotsDir{};
     std::string ads = "house";
+    std::string renderer{};  // "software" or "accelerated"; empty: by what the machine has
     bool noAnalytics = false, fullscreen = false;
     std::optional<std::pair<int, int>> window{};  // width, height
 };

@@ -5,9 +5,12 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
-#include <sstream>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include "app/game.h"
 #include "desktop/ad_providers.h"
@@ -15,6 +18,7 @@
 #include "desktop/asset_loader.h"
 #include "desktop/mixer_sound.h"
 #include "desktop/plain_file.h"
+#include "desktop/renderer_choice.h"
 #include "desktop/save_store.h"
 #include "desktop/script.h"
 #include "desktop/svg_raster.h"
@@ -84,7 +88,7 @@ public:
           timers_(*clock_),
           assets_(config.assetDir),
           loader_(assets_, queue_),
-          sound_(assets_),
+          sound_(assets_, timers_),
           store_(config.dataDir),
           renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts) {
         if (config.houseAds) {
@@ -118,6 +122,12 @@ public:
         browser_.onNothingToOpen([this] { showNotice("Not available"); });
         store_.setSaveFailedListener([this](const std::string&) { noticeProgressNotSaved(); });
         updateOutputSize();
+        // SDL's software renderer draws into the window's own surface, which keeps its pixels from frame to
+        // frame: each frame need only draw, and send to the display, what changed.
+        SDL_RendererInfo info{};
+        partialFrames_ = !scripted && SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&
+                         (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        renderer_.setPartialFrames(partialFrames_);
         rememberWindowed();
     }
 
@@ -167,9 +177,11 @@ private:
     // Ticking and drawing.
     bool wantsTicks() const;
     void tick();
-    std::string frameSignature() const;
     void drawIfChanged(bool force);
     void updateOutputSize();
+    void rasterAhead();
+    void rasterNextAhead();
+    void rasterNextFrameAhead();
     FrontEndLayer layer() const;
     const LevelSpec* levelOnScreen() const { return catalogue_.levelByLabel(stage_.screen()); }
 
@@ -200,6 +212,14 @@ private:
     std::unique_ptr<Game> game_;
     Renderer renderer_;
     Uint32 wakeEvent_ = 0;
+    bool partialFrames_ = false;
+    // Art the screens that may come next need, rastered off the loop one piece at a time, for the screen and
+    // drawable size it was gathered for.
+    std::vector<Renderer::ArtNeed> ahead_;
+    std::string aheadScreen_;
+    std::pair<int, int> aheadSize_;
+    bool rasteringAhead_ = false;
+    std::optional<Renderer::ArtNeed> nextFrameAsked_;  // the animation's next picture, asked of a worker
 
     // Transient front-end state: the keyboard's chosen wheel and button, the mouse's button, the answer
     // cues and notices, and the loop's bookkeeping.
@@ -215,7 +235,8 @@ private:
     bool savingNoticed_ = false;
     std::optional<WindowState> windowed_;  // the last size and place the window had when not full-screen
     int ticksWanted_ = 2;
-    std::string lastDrawn_;
+    // What the last frame showed: the control model's revision and the front end's own layer.
+    std::optional<std::pair<std::uint64_t, FrontEndLayer>> lastDrawn_;
     long long scriptFrames_ = 0;
     const std::vector<ScriptCommand>* script_ = nullptr;  // the script being played, if any
     size_t nextCommand_ = 0;
@@ -521,7 +542,8 @@ void App::handleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
                 updateOutputSize();
-                lastDrawn_.clear();
+                renderer_.forgetShownFrame();
+                lastDrawn_.reset();
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -529,14 +551,14 @@ void App::handleEvent(const SDL_Event& e) {
             // The renderer's textures may be gone with the device; draw everything afresh.
             renderer_.dropCaches();
             updateOutputSize();
-            lastDrawn_.clear();
+            lastDrawn_.reset();
             break;
         default: break;
     }
 }
 
 bool App::wantsTicks() const {
-    if (ticksWanted_ > 0 || timers_.pending() || queue_.jobsInFlight() > 0) return true;
+    if (ticksWanted_ > 0 || queue_.jobsInFlight() > 0) return true;
     const Millis now = clock_->now();
     if (cues_.moving(now) || now < noticeUntil_) return true;
     for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
@@ -553,29 +575,99 @@ void App::tick() {
     afterScreenChange();
 }
 
-std::string App::frameSignature() const {
-    std::ostringstream s;
-    s << stage_.screen() << '\n';
-    for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
-        const Control& c = *item.control;
-        s << c.path() << '|' << item.place.artForFrame(c.currentFrame(), c.frameCount()) << '|' << c.text()
-          << '|' << c.scaleX();
-        if (item.place.entry->animate != Animate::None) s << '|' << c.playing() << c.currentFrame();
-        s << '\n';
+// The screens one step away, likeliest first: this screen under its info page, the level after this one
+// (the catalogue's) or the level the menu starts, and the menu. Their art is rastered by a worker before they
+// are shown, as much as two windows of pixels (the cache keeps five, so the screen on show keeps its own). A
+// new screen gathers at once (the intro hands over to the menu while it plays); a new window size only once
+// the window is still, so a resize has the processor to itself.
+void App::rasterAhead() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
+    const std::string screen = stage_.screen();
+    if (screen == "Loading" || (screen == aheadScreen_ && std::pair{w, h} == aheadSize_) ||
+        (screen == aheadScreen_ && wantsTicks()))
+        return;
+    aheadScreen_ = screen;
+    aheadSize_ = {w, h};
+    std::vector<std::string> next;
+    if (const LevelSpec* level = levelOnScreen()) next.emplace_back(level->next);
+    if (screen == "Menu" || screen == "Name") {
+        if (const LevelSpec* start = catalogue_.levelByNumber(std::max(1, game_->state().levelNumberReached)))
+            next.emplace_back(start->label);
     }
-    const FrontEndLayer l = layer();
-    s << l.focusedWheel << l.houseAdShown << l.houseAdCountdown << '|' << l.focusedButton << '|'
-      << l.hoveredButton << '|' << l.lockShift << '|' << (l.heldTexts != nullptr) << '|'
-      << l.opening.value_or(-1) << '|' << l.confetti.value_or(-1) << '|' << l.notice;
-    return s.str();
+    next.emplace_back("Menu");
+    ahead_.clear();
+    std::size_t budget = std::size_t{2} * w * h * 4;
+    const auto gather = [&](const std::string& label, bool infoPage) {
+        Stage scratch;
+        designControls(scratch, catalogue_);
+        scratch.setScreen(label);
+        if (infoPage)
+            scratch.at("infoPage").show();
+        else
+            scratch.at("infoPage").hide();
+        for (Renderer::ArtNeed& need : renderer_.missingArt(scratch, {})) {
+            const std::size_t bytes = std::size_t{4} * need.width * need.height;
+            if (bytes > budget) return;
+            if (std::find(ahead_.begin(), ahead_.end(), need) != ahead_.end()) continue;
+            budget -= bytes;
+            ahead_.push_back(std::move(need));
+        }
+    };
+    gather(screen, true);
+    for (const std::string& label : next)
+        if (label != screen) gather(label, false);
+    if (!rasteringAhead_) rasterNextAhead();
+}
+
+void App::rasterNextFrameAhead() {
+    const auto next = renderer_.nextAnimationFrame(stage_);
+    if (!next || next == nextFrameAsked_) return;
+    nextFrameAsked_ = next;
+    auto spare = std::make_shared<std::vector<std::uint32_t>>(renderer_.takeSpareFramePixels());
+    queue_.runOffLoop([this, need = *next, premultiplied = renderer_.blendsPremultiplied(), spare] {
+        auto drawn = std::make_shared<std::optional<RasterPixels>>();
+        if (const auto bytes = assets_.bytes(need.file))
+            *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied, std::move(*spare));
+        return std::function<void()>([this, need, drawn] {
+            if (*drawn) renderer_.adoptAnimationFrame(need, std::move(**drawn));
+        });
+    });
+}
+
+void App::rasterNextAhead() {
+    rasteringAhead_ = !ahead_.empty();
+    if (ahead_.empty()) return;
+    Renderer::ArtNeed need = std::move(ahead_.front());
+    ahead_.erase(ahead_.begin());
+    queue_.runOffLoop([this, need, premultiplied = renderer_.blendsPremultiplied()] {
+        auto drawn = std::make_shared<std::optional<RasterPixels>>();
+        if (const auto bytes = assets_.bytes(need.file))
+            *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied);
+        return std::function<void()>([this, need, drawn] {
+            if (*drawn) renderer_.adopt(need, **drawn);
+            rasterNextAhead();
+        });
+    });
 }
 
 void App::drawIfChanged(bool force) {
-    std::string signature = frameSignature();
-    if (!force && signature == lastDrawn_) return;
-    renderer_.draw(stage_, layer());
-    SDL_RenderPresent(SDL_GetRenderer(window_));
-    lastDrawn_ = std::move(signature);
+    std::pair shown{stage_.revision(), layer()};
+    if (!force && shown == lastDrawn_) return;
+    SDL_Renderer* const sdl = SDL_GetRenderer(window_);
+    const SDL_Rect changed = renderer_.draw(stage_, shown.second);
+    if (partialFrames_) {
+        // Only the area that changed goes to the display.
+        SDL_RenderFlush(sdl);
+        if (changed.w > 0 && changed.h > 0) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    } else {
+        SDL_RenderPresent(sdl);
+    }
+    lastDrawn_ = shown;
+    if (renderer_.wantsSharperFrame()) {  // a resize showed the old art stretched; the sharp frame follows
+        lastDrawn_.reset();
+        ticksWanted_ = std::max(ticksWanted_, 1);
+    }
 }
 
 int App::play() {
@@ -587,14 +679,21 @@ int App::play() {
     while (!exit_.requested) {
         SDL_Event e;
         int got = 0;
-        if (wantsTicks()) {
-            const double wait = nextTick - static_cast<double>(clock_->now().count());
+        // Sleep until the next tick while something moves, else until the next timer or for as long as the
+        // player and the workers leave the game alone.
+        const bool ticking = wantsTicks();
+        std::optional<double> wakeAt;
+        if (ticking) wakeAt = nextTick;
+        if (const auto deadline = timers_.nextDeadline())
+            wakeAt = std::min(wakeAt.value_or(HUGE_VAL), static_cast<double>(deadline->count()));
+        if (wakeAt) {
+            const double wait = *wakeAt - static_cast<double>(clock_->now().count());
             got = SDL_WaitEventTimeout(&e, std::max(0, static_cast<int>(std::ceil(wait))));
         } else {
-            got = SDL_WaitEvent(&e);  // still: sleep until the player or a worker does something
+            got = SDL_WaitEvent(&e);
             if (!got) SDL_Delay(20);  // SDL could not wait; never spin
-            nextTick = static_cast<double>(clock_->now().count());
         }
+        if (!ticking) nextTick = static_cast<double>(clock_->now().count());
         if (got) handleEvents(&e);
         if (exit_.requested) break;  // nothing queued behind the exit is handled
         if (queue_.runPosted()) ticksWanted_ = std::max(ticksWanted_, 2);
@@ -606,6 +705,8 @@ int App::play() {
                 std::max(nextTick + frameMs, now - frameMs);  // a long stall skips frames, never bursts
         }
         drawIfChanged(false);
+        rasterNextFrameAhead();
+        rasterAhead();
     }
     return 0;
 }
@@ -841,6 +942,20 @@ int runDesktopGame(const AppConfig& config) {
         std::cerr << noDisplayLine;
         return 1;
     }
+
+    // The first picture drawn pays for setting up the SVG library and its fonts; a worker pays it while SDL
+    // connects to the display, so the first frame comes sooner.
+    std::thread warmUp([] {
+        drawSvgPixels(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><text y=\"8\" "
+            "font-family=\"DejaVu Sans\" font-weight=\"bold\">P</text></svg>",
+            8, 8, true);
+    });
+    struct Join {
+        std::thread& thread;
+        ~Join() { thread.join(); }
+    } joinWarmUp{warmUp};
+
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "pictolock: no display to open a window on (" << SDL_GetError() << ")\n";
@@ -869,9 +984,16 @@ int runDesktopGame(const AppConfig& config) {
             width = height * designWidth / designHeight;
         }
     }
+    // SDL's software renderer draws straight into the window's shared memory, never through OpenGL; the
+    // card's renderer needs an OpenGL window from the start, or SDL would make the window again for it.
+    const bool accelerated =
+        !scripted && chooseRenderer(config.renderer, "/dev/dri", SDL_getenv("LIBGL_ALWAYS_SOFTWARE")) ==
+                         RendererKind::Accelerated;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= SDL_WINDOW_HIDDEN;  // shown once its icon and size limits are set
     if (config.fullscreen || (saved && saved->fullscreen)) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (accelerated) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* window = SDL_CreateWindow("Pictolock", x, y, width, height, flags);
     if (!window) {
         std::cerr << "pictolock: no display to open a window on (" << SDL_GetError() << ")\n";
@@ -882,7 +1004,7 @@ int runDesktopGame(const AppConfig& config) {
     SDL_SetWindowMinimumSize(window, minimumWindowWidth, minimumWindowHeight);
     setWindowIcon(window, config.assetDir);
     if (!scripted) SDL_ShowWindow(window);
-    SDL_Renderer* renderer = scripted ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    SDL_Renderer* renderer = accelerated ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         std::cerr << "pictolock: cannot draw in the window (" << SDL_GetError() << ")\n";

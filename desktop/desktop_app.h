@@ -18,6 +18,7 @@ struct AppConfig {
     bool houseAds = true;  // false: the provider that answers every request with a failure
     bool fullscreen = false;
     std::optional<std::pair<int, int>> window;  // width x height in window points
+    std::string renderer;                       // "software", "accelerated" or empty: by the machine
     std::filesystem::path dataDir;
     std::filesystem::path assetDir;
     FontFiles fonts;

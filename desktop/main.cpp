@@ -1,5 +1,6 @@
 // Starts the desktop game: reads the command line and the settings, finds the assets and fonts, and runs.
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,9 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Rasters are large, short-lived buffers; past a quarter megabyte each gets pages of its own, given back
+    // the moment it goes, rather than memory the allocator keeps for the rest of the run.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     auto parsed = parseCommandLine(argc, argv);
     if (const auto* done = std::get_if<CommandLineExit>(&parsed)) {
         std::ostream& out = done->status == 0 ? std::cout : std::cerr;
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
         .houseAds = options.ads != "none",
         .fullscreen = options.fullscreen,
         .window = options.window,
+        .renderer = options.renderer,
         .dataDir = options.dataDir.value_or(defaultDataDir()),
         .assetDir = findAssetDir(),
         .fonts = {.regular = findFont("DejaVuSans.ttf"), .bold = findFont("DejaVuSans-Bold.ttf")},

@@ -1,8 +1,8 @@
 // Drawing the stage into the letterboxed window: SVG art rastered at the real pixel size, text by SDL_ttf.
 #include "desktop/renderer.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <cairo.h>
 
 #include <algorithm>
 #include <charconv>
@@ -25,11 +25,12 @@ constexpr int buttonFocusMargin = 10;  // and the Tab key's frame round its butt
 constexpr SDL_Color focusInk{0x2B, 0x2D, 0x42, 0xFF};
 constexpr SDL_Color focusSun{0xFF, 0xD1, 0x66, 0xFF};
 
-// The caches keep at most this many rasters, and this many bytes of pixels, each: enough for every piece of
-// one screen at a large window, so a still screen never re-rasterizes. The intro's 30 screen-sized frames
-// would hold over 100 MB at design size; they are drawn once each and may go again.
+// The caches keep at most this many rasters, and pixels of this many windows, each: enough for every piece of
+// a screen and of the screens one step away (rastered ahead), at any window size, so a still screen never
+// re-rasterizes and a new one seldom does. (The intro's screen-sized frames are drawn one at a time into one
+// texture of their own.)
 constexpr size_t maxCachedRasters = 200;
-constexpr size_t maxCachedPixelBytes = size_t{48} << 20;
+constexpr size_t cachedWindowsOfPixels = 5;
 constexpr size_t maxOpenFonts = 16;
 
 // Where the design space lies in the drawable area.
@@ -84,6 +85,37 @@ public:
         bytes_ = 0;
     }
 
+    // Any raster already made of `file`, at whatever size (the cache's keys start with the file).
+    const Raster* anyOf(const std::string& file) const {
+        for (auto it = slots_.lower_bound(Key{file, 0, 0});
+             it != slots_.end() && std::get<0>(it->first) == file; ++it) {
+            if (it->second.raster) return &*it->second.raster;
+        }
+        return nullptr;
+    }
+
+    // The use count; every raster used after this moment counts as used since it.
+    std::uint64_t mark() const { return uses_; }
+    void dropUnusedSince(std::uint64_t mark) {
+        std::erase_if(slots_, [&](const auto& slot) {
+            if (slot.second.lastUse > mark) return false;
+            bytes_ -= weight(slot.second);
+            return true;
+        });
+    }
+
+    bool has(const Key& key) const { return slots_.count(key) > 0; }
+
+    // Keeps a raster made elsewhere, unless one is kept under the key already.
+    void put(const Key& key, Raster raster) {
+        get(key, [&] { return std::optional<Raster>(std::move(raster)); });
+    }
+
+    void setMaxBytes(size_t bytes) {
+        maxBytes_ = bytes;
+        evictOldest();
+    }
+
 private:
     struct Slot {
         std::optional<Raster> raster;
@@ -96,7 +128,7 @@ private:
 
     // The newest raster always stays, even when it alone is over the weight.
     void evictOldest() {
-        while (slots_.size() > 1 && (slots_.size() > maxCachedRasters || bytes_ > maxCachedPixelBytes)) {
+        while (slots_.size() > 1 && (slots_.size() > maxCachedRasters || bytes_ > maxBytes_)) {
             const auto oldest = std::min_element(
                 slots_.begin(), slots_.end(),
                 [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
@@ -107,6 +139,7 @@ private:
 
     std::map<Key, Slot> slots_;
     size_t bytes_ = 0;
+    size_t maxBytes_ = cachedWindowsOfPixels * designWidth * designHeight * 4;
     std::uint64_t uses_ = 0;
 };
 
@@ -152,14 +185,60 @@ Effect ownEffect(const LayoutEntry& entry, const Control& control) {
     return effect;
 }
 
+// One piece of a frame as drawn: what (art or text with its size and look), where, how opaque. Two frames
+// differ only where their pieces differ.
+struct Drawn {
+    std::string what;
+    int x, y, w, h;
+    int alpha;
+    auto operator<=>(const Drawn&) const = default;
+};
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    SDL_Rect out;
+    SDL_UnionRect(&a, &b, &out);
+    return out;
+}
+
+// The area where the pieces of two frames differ, both where the old ones were and where the new ones are.
+SDL_Rect changedArea(std::vector<Drawn> before, std::vector<Drawn> now) {
+    std::sort(before.begin(), before.end());
+    std::sort(now.begin(), now.end());
+    std::vector<Drawn> differ;
+    std::set_symmetric_difference(before.begin(), before.end(), now.begin(), now.end(),
+                                  std::back_inserter(differ));
+    SDL_Rect area{0, 0, 0, 0};
+    for (const Drawn& d : differ) area = unite(area, {d.x, d.y, d.w, d.h});
+    return area;
+}
+
 }  // namespace
 
+// A frame's first pass notes its pieces, the second draws them, clipped to `clip` when there is one.
+struct Renderer::Pass {
+    std::vector<Drawn>* record = nullptr;
+    bool draw = true;
+    std::optional<SDL_Rect> clip;
+    std::vector<ArtNeed>* missing = nullptr;  // notes the art not rastered yet, and rasters nothing
+};
+
 struct Renderer::Cache {
-    double scale = 1.0;                                  // what the window's rasters are made for
+    double scale = 1.0;  // what the window's rasters are made for
+    // With partial frames: the pieces of the frame on show, when it is known.
+    bool partialFrames = false;
+    std::optional<std::vector<Drawn>> shown;
+    // Just after a resize the art of the old size is drawn stretched, at once, and rastered afresh in the
+    // next frame; `stretched` says a frame has drawn some art so.
+    bool stretchOldArt = false;
+    bool stretched = false;
     RasterCache<std::tuple<std::string, int, int>> art;  // file, pixel width, pixel height
     // The one frame on show of an animation drawn frame by frame: each frame is seen once, so keeping them
     // would only crowd out the still art.
     std::optional<std::pair<std::tuple<std::string, int, int>, std::optional<Raster>>> animationFrame;
+    // The animation's next picture, rastered off the loop before its turn.
+    std::optional<std::pair<std::tuple<std::string, int, int>, RasterPixels>> nextAnimationFrame;
+    std::vector<std::uint32_t> spareFramePixels;  // the memory of the last, for the next
     RasterCache<std::tuple<std::string, int, bool, std::string>> text;  // text, pixel size, bold, colour
     std::map<std::pair<int, bool>, Font> fonts;                         // pixel size, bold
 };
@@ -170,37 +249,84 @@ namespace {
 class Painter {
 public:
     Painter(SDL_Renderer* renderer, Renderer::Cache& cache, AssetStore& assets, const FontFiles& fonts,
-            double scale, int offsetX, int offsetY)
+            double scale, int offsetX, int offsetY, const Renderer::Pass& pass)
         : renderer_(renderer),
           cache_(cache),
           assets_(assets),
           fonts_(fonts),
           scale_(scale),
           offsetX_(offsetX),
-          offsetY_(offsetY) {}
+          offsetY_(offsetY),
+          pass_(pass) {}
+
+    // Notes something drawn over `at` by other means (the focus frame, the confetti), so a partial frame
+    // draws that area again when it changes.
+    void mark(std::string what, const SDL_Rect& at) {
+        if (pass_.record) pass_.record->push_back({std::move(what), at.x, at.y, at.w, at.h, 255});
+    }
+
+    // A plain fill of the rectangle.
+    void fill(const SDL_Rect& at, SDL_Color colour) {
+        if (pass_.record)
+            pass_.record->push_back({"fill " + std::to_string(colour.r) + "," + std::to_string(colour.g) +
+                                         "," + std::to_string(colour.b),
+                                     at.x, at.y, at.w, at.h, colour.a});
+        if (!pass_.draw) return;
+        setDrawColour(renderer_, colour);
+        SDL_RenderFillRect(renderer_, &at);
+    }
 
     // The art filling `box`; `widthShare` squeezes it from its left edge (the loading bar's fill).
     void art(const std::string& file, const Box& box, const Effect& effect, double widthShare = 1.0,
              bool animationFrame = false) {
         const int width = pixels(box.width), height = pixels(box.height);
+        const std::tuple<std::string, int, int> key{file, width, height};
+        if (pass_.missing) {  // art that shows only while it fades counts too
+            if (!animationFrame && width > 0 && height > 0 && !cache_.art.has(key))
+                pass_.missing->push_back({file, width, height});
+            return;
+        }
         const auto shownWidth = static_cast<int>(std::lround(width * std::clamp(widthShare, 0.0, 1.0)));
         if (effect.hidden || effect.opacity <= 0.0 || shownWidth <= 0 || height <= 0) return;
-        const std::tuple<std::string, int, int> key{file, width, height};
         const Raster* raster = nullptr;
         if (animationFrame) {
             auto& held = cache_.animationFrame;
-            if (!held || held->first != key) held.emplace(key, rasterize(file, width, height));
+            auto& next = cache_.nextAnimationFrame;
+            if (held && held->first != key && next && next->first == key && held->second &&
+                refill(*held->second, next->second)) {
+                held->first = key;  // the picture drawn ahead, in the texture the frames share
+                cache_.spareFramePixels = std::move(next->second.pixels);
+                next.reset();
+            } else if (!held || held->first != key) {
+                std::optional<Raster> previous = held ? std::move(held->second) : std::nullopt;
+                held.emplace(key, rasterize(file, width, height, std::move(previous)));
+            }
             raster = held->second ? &*held->second : nullptr;
+        } else if (const Raster* old = cache_.stretchOldArt ? cache_.art.anyOf(file) : nullptr;
+                   old && !(old->width == width && old->height == height)) {
+            raster = old;
+            cache_.stretched = true;
         } else {
             raster = cache_.art.get(key, [&] { return rasterize(file, width, height); });
         }
         if (!raster) return;
-        blit(*raster, {offsetX_ + pixels(box.x), offsetY_ + pixels(box.y), shownWidth, height}, effect);
+        blit(*raster, {offsetX_ + pixels(box.x), offsetY_ + pixels(box.y), shownWidth, height}, effect,
+             "art " + file + " " + std::to_string(raster->width) + "x" + std::to_string(raster->height));
+    }
+
+    // Whether the art drawn at `box` covers every pixel of it (rastering it now if need be).
+    bool opaque(const std::string& file, const Box& box) {
+        const int width = pixels(box.width), height = pixels(box.height);
+        if (width <= 0 || height <= 0 || pass_.missing) return false;
+        const Raster* raster = cache_.stretchOldArt ? cache_.art.anyOf(file) : nullptr;
+        if (!raster)
+            raster = cache_.art.get({file, width, height}, [&] { return rasterize(file, width, height); });
+        return raster && raster->opaque;
     }
 
     // The text across `box` as its style aligns it; capitals and digits centred down the box.
     void text(const TextStyle& style, const Box& box, const std::string& content, const Effect& effect) {
-        if (effect.hidden || effect.opacity <= 0.0 || content.empty()) return;
+        if (effect.hidden || effect.opacity <= 0.0 || content.empty() || pass_.missing) return;
         const int size = std::max(1, pixels(style.size));
         const Font* font = fontFor(size, style.bold);
         if (!font) return;
@@ -215,35 +341,66 @@ public:
         blit(*raster,
              {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline)) - font->ascent,
               raster->width, raster->height},
-             effect);
+             effect,
+             "text " + std::to_string(size) + (style.bold ? "b " : " ") + style.colour + " " + content);
     }
 
 private:
     int pixels(int designLength) const { return static_cast<int>(std::lround(designLength * scale_)); }
 
     // Draws into `at` (pixels, as placed without animation) moved and faded by the effect.
-    void blit(const Raster& raster, const SDL_Rect& at, const Effect& effect) {
+    void blit(const Raster& raster, const SDL_Rect& at, const Effect& effect, std::string what) {
         const auto move = [&](double pixel, int offset, double shift) {
             return static_cast<float>(offset + effect.scale * (pixel - offset) + shift * scale_);
         };
         const SDL_FRect dest{move(at.x, offsetX_, effect.shiftX), move(at.y, offsetY_, effect.shiftY),
                              static_cast<float>(at.w * effect.scale),
                              static_cast<float>(at.h * effect.scale)};
+        if (pass_.record) {
+            // Every pixel the copy may touch, a pixel's margin round it for the scaling's rounding.
+            const int left = static_cast<int>(std::floor(dest.x)) - 1,
+                      top = static_cast<int>(std::floor(dest.y)) - 1;
+            pass_.record->push_back(
+                {std::move(what), left, top, static_cast<int>(std::ceil(dest.x + dest.w)) + 1 - left,
+                 static_cast<int>(std::ceil(dest.y + dest.h)) + 1 - top,
+                 static_cast<int>(std::lround(std::clamp(effect.opacity, 0.0, 1.0) * 255))});
+        }
+        if (!pass_.draw) return;
         setOpacity(raster, effect.opacity);
+        // Old art stretched over a resized window is there for a frame only: the quick nearest-pixel scaling
+        // does (SDL's software renderer scales smoothly at many times the cost).
+        const bool stretched = cache_.stretchOldArt && (at.w != raster.width || at.h != raster.height);
+        if (stretched) SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeNearest);
         SDL_RenderCopyF(renderer_, raster.texture.get(), nullptr, &dest);
+        if (stretched) {
+            SDL_RenderFlush(renderer_);  // the batched copy must be drawn before the texture's mode goes back
+            SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
+        }
     }
 
-    std::optional<Raster> rasterize(const std::string& file, int width, int height) {
+    std::optional<Raster> rasterize(const std::string& file, int width, int height,
+                                    std::optional<Raster> reuse = std::nullopt) {
         const auto bytes = assets_.bytes(file);
         std::optional<Raster> raster;
         if (!bytes)
             SDL_SetError("the file cannot be read");
         else
-            raster = rasterizeSvg(renderer_, *bytes, width, height);
+            raster = rasterizeSvg(renderer_, *bytes, width, height, std::move(reuse));
         if (!raster)
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot draw %s at %d x %d: %s", file.c_str(), width,
                         height, SDL_GetError());
         return raster;
+    }
+
+    // Pixels drawn ahead, put into a raster's texture of their size.
+    static bool refill(Raster& raster, const RasterPixels& drawn) {
+        if (!raster.texture || raster.width != drawn.width || raster.height != drawn.height ||
+            raster.premultiplied != drawn.premultiplied ||
+            SDL_UpdateTexture(raster.texture.get(), nullptr, drawn.pixels.data(), drawn.width * 4) != 0)
+            return false;
+        raster.opaque = drawn.opaque;
+        setOpacity(raster, 1.0);
+        return true;
     }
 
     const Font* fontFor(int size, bool bold) {
@@ -298,6 +455,7 @@ private:
     double scale_;
     int offsetX_;
     int offsetY_;
+    const Renderer::Pass& pass_;
 };
 
 // Front-end art, drawn among the game's top-level controls by its z.
@@ -437,6 +595,7 @@ Renderer::Renderer(SDL_Renderer* renderer, const Layout& layout, const LevelCata
       assets_(assets),
       fonts_(std::move(fonts)),
       cache_(std::make_unique<Cache>()) {
+    premultiplied_ = desktop::blendsPremultiplied(renderer);
     if (TTF_Init() != 0)
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "no text can be drawn: %s", SDL_GetError());
 }
@@ -447,18 +606,28 @@ Renderer::~Renderer() {
 }
 
 void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
+    if (pixelWidth != outputWidth_ || pixelHeight != outputHeight_) cache_->shown.reset();
     outputWidth_ = pixelWidth;
     outputHeight_ = pixelHeight;
+    const size_t windowBytes = static_cast<size_t>(pixelWidth) * pixelHeight * 4;
+    cache_->art.setMaxBytes(std::max(windowBytes, size_t{designWidth} * designHeight * 4) *
+                            cachedWindowsOfPixels);
     const double scale = letterbox(pixelWidth, pixelHeight).scale;
     if (scale == cache_->scale) return;
-    dropCaches();
     cache_->scale = scale;
+    cache_->animationFrame.reset();
+    cache_->nextAnimationFrame.reset();
+    cache_->text.clear();
+    cache_->fonts.clear();
+    cache_->stretchOldArt = true;
 }
 
 void Renderer::dropCaches() {
+    cache_->shown.reset();
     snapshot_.reset();
     cache_->art.clear();
     cache_->animationFrame.reset();
+    cache_->nextAnimationFrame.reset();
     cache_->text.clear();
     cache_->fonts.clear();
 }
@@ -480,15 +649,113 @@ SDL_FPoint Renderer::toPixel(double designX, double designY) const {
             static_cast<float>(view.design.y + designY * view.scale)};
 }
 
-void Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
+SDL_Rect Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
     setDrawColour(renderer_, barColour);
-    SDL_RenderClear(renderer_);
     const View view = letterbox(outputWidth_, outputHeight_);
-    if (view.scale <= 0) return;
-    if (layer.opening && snapshot_)
-        drawOpening(layer, view.scale, view.design.x, view.design.y);
-    else
-        drawFrame(stage, layer, view.scale, view.design.x, view.design.y);
+    if (view.scale <= 0) {
+        SDL_RenderClear(renderer_);
+        cache_->shown.reset();
+        return {0, 0, outputWidth_, outputHeight_};
+    }
+    const SDL_Rect& d = view.design;
+    const SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
+    if (layer.opening && snapshot_) {
+        // The solved level's snapshot with the lock opening over it, drawn whole.
+        SDL_RenderClear(renderer_);
+        drawOpening(layer, view.scale, d.x, d.y);
+        cache_->shown.reset();
+        return whole;
+    }
+    const bool sharpening = cache_->stretched;
+    const std::uint64_t start = cache_->art.mark();
+    cache_->stretched = false;
+    SDL_Rect changed = whole;
+    if (cache_->partialFrames) {
+        // Note the pieces first; then draw only where they differ from the frame on show.
+        std::vector<Drawn> pieces;
+        drawFrame(stage, layer, view.scale, d.x, d.y,
+                  {.record = &pieces, .draw = false, .clip = std::nullopt, .missing = nullptr});
+        if (cache_->shown) {
+            changed = changedArea(*cache_->shown, pieces);
+            SDL_IntersectRect(&changed, &d, &changed);
+        }
+        cache_->shown = std::move(pieces);
+    }
+    if (changed.w > 0 && changed.h > 0) {
+        if (changed.w == whole.w && changed.h == whole.h) {
+            // The bars round the design space; the frame covers the rest.
+            const SDL_Rect bars[] = {{0, 0, outputWidth_, d.y},
+                                     {0, d.y + d.h, outputWidth_, outputHeight_ - d.y - d.h},
+                                     {0, d.y, d.x, d.h},
+                                     {d.x + d.w, d.y, outputWidth_ - d.x - d.w, d.h}};
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+        }
+        drawFrame(stage, layer, view.scale, d.x, d.y,
+                  {.record = nullptr, .draw = true, .clip = changed, .missing = nullptr});
+    }
+    cache_->stretchOldArt = false;
+    // The first sharp frame after a resize: the art of the old size has had its day.
+    if (sharpening && !cache_->stretched) cache_->art.dropUnusedSince(start);
+    return changed.w > 0 && changed.h > 0 ? changed : SDL_Rect{0, 0, 0, 0};
+}
+
+void Renderer::setPartialFrames(bool partial) {
+    cache_->partialFrames = partial;
+    cache_->shown.reset();
+}
+
+void Renderer::forgetShownFrame() {
+    cache_->shown.reset();
+}
+
+std::vector<Renderer::ArtNeed> Renderer::missingArt(const Stage& stage, const FrontEndLayer& layer) {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    std::vector<ArtNeed> missing;
+    if (view.scale <= 0) return missing;
+    drawFrame(stage, layer, view.scale, view.design.x, view.design.y,
+              {.record = nullptr, .draw = false, .clip = std::nullopt, .missing = &missing});
+    std::vector<ArtNeed> once;
+    for (ArtNeed& need : missing)
+        if (std::find(once.begin(), once.end(), need) == once.end()) once.push_back(std::move(need));
+    return once;
+}
+
+void Renderer::adopt(const ArtNeed& need, const RasterPixels& pixels) {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    if (view.scale != cache_->scale) return;
+    if (std::optional<Raster> raster = rasterFromPixels(renderer_, pixels))
+        cache_->art.put({need.file, need.width, need.height}, std::move(*raster));
+}
+
+std::optional<Renderer::ArtNeed> Renderer::nextAnimationFrame(const Stage& stage) const {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    if (view.scale <= 0) return std::nullopt;
+    for (const DrawItem& item : drawList(stage, layout_, catalogue_)) {
+        const Control& c = *item.control;
+        if (item.place.entry->frames <= 0 || !c.playing()) continue;
+        const std::string now = item.place.artForFrame(c.currentFrame(), c.frameCount());
+        for (int frame = c.currentFrame() + 1; frame <= c.frameCount(); ++frame) {
+            std::string next = item.place.artForFrame(frame, c.frameCount());
+            if (next == now) continue;
+            const Box& box = item.place.entry->box;
+            return ArtNeed{std::move(next), static_cast<int>(std::lround(box.width * view.scale)),
+                           static_cast<int>(std::lround(box.height * view.scale))};
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint32_t> Renderer::takeSpareFramePixels() {
+    return std::move(cache_->spareFramePixels);
+}
+
+void Renderer::adoptAnimationFrame(const ArtNeed& need, RasterPixels pixels) {
+    cache_->nextAnimationFrame.emplace(std::tuple{need.file, need.width, need.height}, std::move(pixels));
+}
+
+bool Renderer::wantsSharperFrame() const {
+    return cache_->stretched;
 }
 
 bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, const std::string& pngFile) {
@@ -506,32 +773,47 @@ bool Renderer::saveShot(const Stage& stage, const FrontEndLayer& layer, SDL_RWop
     if (SDL_SetRenderTarget(renderer_, target.get()) != 0) return false;
     setDrawColour(renderer_, barColour);
     SDL_RenderClear(renderer_);
-    if (layer.opening && snapshot_)
+    if (layer.opening && snapshot_) {
         drawOpening(layer, 1.0, 0, 0);
-    else
-        drawFrame(stage, layer, 1.0, 0, 0);
+    } else {
+        const bool stretch = std::exchange(cache_->stretchOldArt, false);
+        drawFrame(stage, layer, 1.0, 0, 0, {});
+        cache_->stretchOldArt = stretch;
+    }
     std::vector<std::uint32_t> pixels(static_cast<size_t>(designWidth) * designHeight);
     const int pitch = designWidth * 4;
     const bool read =
         SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), pitch) == 0;
     SDL_SetRenderTarget(renderer_, previous);
     if (!read) return false;
-    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), designWidth, designHeight, 32, pitch,
-                                           SDL_PIXELFORMAT_ARGB8888),
-        &SDL_FreeSurface);
-    return shot && IMG_SavePNG_RW(shot.get(), out.get(), 0) == 0 && SDL_RWclose(out.release()) == 0;
+    // Cairo writes the PNG: SDL's own image library would load a dozen more libraries at every start.
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> shot(
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                            CAIRO_FORMAT_RGB24, designWidth, designHeight, pitch),
+        &cairo_surface_destroy);
+    const auto write = [](void* stream, const unsigned char* data, unsigned int length) {
+        return SDL_RWwrite(static_cast<SDL_RWops*>(stream), data, 1, length) == length
+                   ? CAIRO_STATUS_SUCCESS
+                   : CAIRO_STATUS_WRITE_ERROR;
+    };
+    return cairo_surface_write_to_png_stream(shot.get(), write, out.get()) == CAIRO_STATUS_SUCCESS &&
+           SDL_RWclose(out.release()) == 0;
 }
 
 void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double scale, int offsetX,
-                         int offsetY) {
+                         int offsetY, const Pass& pass) {
     const SDL_Rect design = designRect(scale, offsetX, offsetY);
-    SDL_RenderSetClipRect(renderer_, &design);
-    setDrawColour(renderer_, paperColour);
-    SDL_RenderFillRect(renderer_, &design);
-    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY);
-    if (const auto background = layout_.background(catalogue_, stage.screen()))
-        paint.art(background->art, background->entry->box, {});
+    SDL_Rect clip = design;
+    if (pass.clip) SDL_IntersectRect(&design, &*pass.clip, &clip);
+    if (pass.draw) SDL_RenderSetClipRect(renderer_, &clip);
+    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY, pass);
+    const auto background = layout_.background(catalogue_, stage.screen());
+    const bool covered = background && background->entry->box.x <= 0 && background->entry->box.y <= 0 &&
+                         background->entry->box.width >= designWidth &&
+                         background->entry->box.height >= designHeight &&
+                         paint.opaque(background->art, background->entry->box);
+    if (!covered) paint.fill(design, paperColour);
+    if (background) paint.art(background->art, background->entry->box, {});
 
     // The front end's own art goes among the top-level controls by its z.
     const std::vector<Piece> pieces = frontEndPieces(layout_, catalogue_, stage.screen(), layer);
@@ -569,14 +851,18 @@ void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double 
             paint.art(item.place.artForFrame(control.currentFrame(), control.frameCount()), entry.box, effect,
                       control.scaleX(), entry.frames > 0);
         if (entry.text) paint.text(*entry.text, entry.box, heldText(layer, control), effect);
-        if (control.path() == layer.focusedButton)
-            drawFocusFrame(renderer_, entry.box, effect, scale, offsetX, offsetY);
+        if (control.path() == layer.focusedButton) {
+            paint.mark("focus frame " + layer.focusedButton, design);
+            if (pass.draw) drawFocusFrame(renderer_, entry.box, effect, scale, offsetX, offsetY);
+        }
     }
-    if (layer.confetti && stage.screen() == "TheEnd")
-        drawConfetti(renderer_, *layer.confetti, scale, offsetX, offsetY);
+    if (layer.confetti && stage.screen() == "TheEnd") {
+        paint.mark("confetti " + std::to_string(*layer.confetti), design);
+        if (pass.draw) drawConfetti(renderer_, *layer.confetti, scale, offsetX, offsetY);
+    }
     drawPiecesBelow(INT_MAX);
-    drawOverlays(layer, scale, offsetX, offsetY);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    drawOverlays(layer, scale, offsetX, offsetY, pass);
+    if (pass.draw) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void Renderer::keepSnapshot(const Stage& stage, const FrontEndLayer& layer) {
@@ -593,7 +879,7 @@ void Renderer::keepSnapshot(const Stage& stage, const FrontEndLayer& layer) {
     FrontEndLayer still = layer;
     still.opening.reset();
     still.notice.clear();
-    drawFrame(stage, still, view.scale, 0, 0);
+    drawFrame(stage, still, view.scale, 0, 0, {});
     SDL_SetRenderTarget(renderer_, previous);
 }
 
@@ -604,10 +890,11 @@ void Renderer::dropSnapshot() {
 // The solved level as it was when its code was right, its wheels lighting up and its padlock's shackle
 // springing up.
 void Renderer::drawOpening(const FrontEndLayer& layer, double scale, int offsetX, int offsetY) {
+    const Pass whole{};
     const SDL_Rect design = designRect(scale, offsetX, offsetY);
     SDL_RenderSetClipRect(renderer_, &design);
     SDL_RenderCopy(renderer_, snapshot_.get(), nullptr, &design);
-    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY);
+    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY, whole);
     const double t = layer.opening.value_or(1.0);
     const double lit = std::min(1.0, t * 3.0);  // the light comes on in the first third
     const LevelSpec* level = catalogue_.levelByNumber(layer.openedLevel);
@@ -631,16 +918,17 @@ void Renderer::drawOpening(const FrontEndLayer& layer, double scale, int offsetX
     }
     if (const LayoutEntry* body = layout_.frontEnd("lockOpenBody"))
         paint.art(body->art, body->box, {.opacity = lit});
-    drawOverlays(layer, scale, offsetX, offsetY);
+    drawOverlays(layer, scale, offsetX, offsetY, whole);
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 // A notice for the player, over everything.
-void Renderer::drawOverlays(const FrontEndLayer& layer, double scale, int offsetX, int offsetY) {
+void Renderer::drawOverlays(const FrontEndLayer& layer, double scale, int offsetX, int offsetY,
+                            const Pass& pass) {
     if (layer.notice.empty()) return;
     const LayoutEntry* notice = layout_.frontEnd("notice");
     if (!notice) return;
-    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY);
+    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY, pass);
     if (!notice->art.empty()) paint.art(notice->art, notice->box, {});
     if (notice->text) paint.text(*notice->text, notice->box, layer.notice, {});
 }

@@ -5,6 +5,7 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,32 +31,89 @@ SDL_BlendMode premultipliedBlend() {
                                       SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
-// Cairo's ARGB32 and SDL's ARGB8888 are both native-endian 32-bit words with alpha in the top byte.
-void unpremultiply(unsigned char* data, int width, int height, int stride) {
+// A premultiplied colour channel made straight again, round(c * 255 / alpha) at most 255: looked up in a
+// table of every pair, made once, in place of three divisions a pixel.
+std::uint32_t straight(std::uint32_t c, std::uint32_t alpha) {
+    static const auto table = [] {
+        auto t = std::make_unique<std::array<std::uint8_t, 256 * 256>>();
+        for (std::uint32_t a = 1; a < 256; ++a)
+            for (std::uint32_t v = 0; v < 256; ++v)
+                (*t)[a * 256 + v] =
+                    static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (v * 255 + a / 2) / a));
+        return t;
+    }();
+    return (*table)[alpha * 256 + c];
+}
+
+// Cairo's ARGB32 and SDL's ARGB8888 are both native-endian 32-bit words with alpha in the top byte. Answers
+// whether every pixel is opaque; with `straighten`, turns premultiplied colours into straight ones on the
+// way.
+bool finishPixels(unsigned char* data, int width, int height, int stride, bool straighten) {
+    bool opaque = true;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
             const std::uint32_t pixel = row[x];
             const std::uint32_t alpha = pixel >> 24;
-            if (alpha == 0 || alpha == 255) continue;
+            if (alpha == 255) continue;
+            opaque = false;
+            if (!straighten) continue;
+            if (alpha == 0) continue;
             std::uint32_t out = alpha << 24;
             for (int shift = 0; shift < 24; shift += 8) {
                 const std::uint32_t c = (pixel >> shift) & 0xFF;
-                out |= std::min<std::uint32_t>(255, (c * 255 + alpha / 2) / alpha) << shift;
+                out |= straight(c, alpha) << shift;
             }
             row[x] = out;
         }
     }
+    return opaque;
 }
 
-}  // namespace
+// Draws the picture, stretched, over `width` x `height` pixels at `bytes` (cleared first).
+bool paint(RsvgHandle* handle, unsigned char* bytes, int width, int height, int pitch) {
+    std::memset(bytes, 0, static_cast<size_t>(pitch) * height);
+    const std::unique_ptr<cairo_surface_t, FreeSurface> surface(
+        cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, width, height, pitch));
+    const std::unique_ptr<cairo_t, FreeContext> cr(cairo_create(surface.get()));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        SDL_SetError("cairo cannot draw into %d x %d pixels", width, height);
+        return false;
+    }
+    // Draw the picture at its own size and stretch that to the box, so a box of another shape is filled
+    // edge to edge rather than letterboxed inside it.
+    RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    double ownWidth = 0, ownHeight = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &ownWidth, &ownHeight) && ownWidth > 0 &&
+        ownHeight > 0) {
+        cairo_scale(cr.get(), width / ownWidth, height / ownHeight);
+        viewport = {0, 0, ownWidth, ownHeight};
+    }
+    GError* error = nullptr;
+    const bool drawn = rsvg_handle_render_document(handle, cr.get(), &viewport, &error);
+    if (!drawn) {
+        SDL_SetError("librsvg cannot draw the SVG: %s", error ? error->message : "unknown fault");
+        g_clear_error(&error);
+    }
+    cairo_surface_flush(surface.get());
+    return drawn;
+}
 
-namespace {
+// Draws the picture over the whole of `raster`'s texture, straight into its pixel memory.
+bool drawInto(Raster& raster, RsvgHandle* handle) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(raster.texture.get(), nullptr, &pixels, &pitch) != 0) return false;
+    auto* bytes = static_cast<unsigned char*>(pixels);
+    const bool drawn = paint(handle, bytes, raster.width, raster.height, pitch);
+    if (drawn) raster.opaque = finishPixels(bytes, raster.width, raster.height, pitch, !raster.premultiplied);
+    SDL_UnlockTexture(raster.texture.get());
+    return drawn;
+}
 
-using CairoSurface = std::unique_ptr<cairo_surface_t, FreeSurface>;
+using Handle = std::unique_ptr<RsvgHandle, FreeHandle>;
 
-// The picture drawn by librsvg into a cairo surface of exactly `width` x `height` pixels, premultiplied.
-CairoSurface drawSvg(std::string_view svg, int width, int height) {
+Handle readSvg(std::string_view svg, int width, int height) {
     if (width <= 0 || height <= 0) {
         SDL_SetError("an SVG needs a size of at least one pixel, not %d x %d", width, height);
         return nullptr;
@@ -65,77 +123,92 @@ CairoSurface drawSvg(std::string_view svg, int width, int height) {
         return nullptr;
     }
     GError* error = nullptr;
-    const std::unique_ptr<RsvgHandle, FreeHandle> handle(
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
+    Handle handle(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
     if (!handle) {
         SDL_SetError("not an SVG librsvg can read: %s", error ? error->message : "unknown fault");
         g_clear_error(&error);
-        return nullptr;
     }
-    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        SDL_SetError("cairo cannot make a %d x %d surface", width, height);
-        return nullptr;
-    }
-    {
-        const std::unique_ptr<cairo_t, FreeContext> cr(cairo_create(surface.get()));
-        // Draw the picture at its own size and stretch that to the box, so a box of another shape is
-        // filled edge to edge rather than letterboxed inside it.
-        RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
-        double ownWidth = 0, ownHeight = 0;
-        if (rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &ownWidth, &ownHeight) && ownWidth > 0 &&
-            ownHeight > 0) {
-            cairo_scale(cr.get(), width / ownWidth, height / ownHeight);
-            viewport = {0, 0, ownWidth, ownHeight};
-        }
-        if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) {
-            SDL_SetError("librsvg cannot draw the SVG: %s", error ? error->message : "unknown fault");
-            g_clear_error(&error);
-            return nullptr;
-        }
-    }
-    cairo_surface_flush(surface.get());
+    return handle;
+}
 
-    return surface;
+// A streaming texture for a raster, blended the way the renderer can.
+std::optional<Raster> newRaster(SDL_Renderer* renderer, int width, int height) {
+    Raster raster{.texture = {}, .width = width, .height = height, .premultiplied = true};
+    raster.texture.reset(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
+    if (!raster.texture) return std::nullopt;
+    if (SDL_SetTextureBlendMode(raster.texture.get(), premultipliedBlend()) != 0)
+        raster.premultiplied = false;
+    SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
+    return raster;
 }
 
 }  // namespace
 
 std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height) {
-    const CairoSurface surface = drawSvg(svg, width, height);
-    if (!surface) return std::nullopt;
-    Raster raster{.texture = {}, .width = width, .height = height, .premultiplied = true};
-    raster.texture.reset(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height));
-    if (!raster.texture) return std::nullopt;
-    unsigned char* pixels = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    if (SDL_SetTextureBlendMode(raster.texture.get(), premultipliedBlend()) != 0) {
-        raster.premultiplied = false;
-        unpremultiply(pixels, width, height, stride);
-        SDL_SetTextureBlendMode(raster.texture.get(), SDL_BLENDMODE_BLEND);
+    return rasterizeSvg(renderer, svg, width, height, std::nullopt);
+}
+
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height,
+                                   std::optional<Raster> reuse) {
+    const Handle handle = readSvg(svg, width, height);
+    if (!handle) return std::nullopt;
+    if (reuse && reuse->texture && reuse->width == width && reuse->height == height) {
+        if (drawInto(*reuse, handle.get())) return reuse;
+        return std::nullopt;
     }
-    SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
-    if (SDL_UpdateTexture(raster.texture.get(), nullptr, pixels, stride) != 0) return std::nullopt;
+    reuse.reset();  // its memory goes before the new raster's is taken
+    std::optional<Raster> raster = newRaster(renderer, width, height);
+    if (!raster || !drawInto(*raster, handle.get())) return std::nullopt;
+    setOpacity(*raster, 1.0);
+    return raster;
+}
+
+bool blendsPremultiplied(SDL_Renderer* renderer) {
+    const std::optional<Raster> probe = newRaster(renderer, 1, 1);
+    return probe && probe->premultiplied;
+}
+
+std::optional<RasterPixels> drawSvgPixels(std::string_view svg, int width, int height, bool premultiplied,
+                                          std::vector<std::uint32_t> reuse) {
+    const Handle handle = readSvg(svg, width, height);
+    if (!handle) return std::nullopt;
+    reuse.resize(static_cast<size_t>(width) * height);  // cleared as it is painted
+    RasterPixels out{
+        .width = width, .height = height, .premultiplied = premultiplied, .pixels = std::move(reuse)};
+    auto* bytes = reinterpret_cast<unsigned char*>(out.pixels.data());
+    if (!paint(handle.get(), bytes, width, height, width * 4)) return std::nullopt;
+    out.opaque = finishPixels(bytes, width, height, width * 4, !premultiplied);
+    return out;
+}
+
+std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixels& drawn) {
+    std::optional<Raster> raster = newRaster(renderer, drawn.width, drawn.height);
+    if (!raster || raster->premultiplied != drawn.premultiplied) return std::nullopt;
+    raster->opaque = drawn.opaque;
+    if (SDL_UpdateTexture(raster->texture.get(), nullptr, drawn.pixels.data(), drawn.width * 4) != 0)
+        return std::nullopt;
+    setOpacity(*raster, 1.0);
     return raster;
 }
 
 SDL_Surface* svgToSurface(std::string_view svg, int size) {
-    const CairoSurface surface = drawSvg(svg, size, size);
-    if (!surface) return nullptr;
+    const std::optional<RasterPixels> drawn = drawSvgPixels(svg, size, size, false);
+    if (!drawn) return nullptr;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
-    unsigned char* pixels = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    unpremultiply(pixels, size, size, stride);
     for (int y = 0; y < size; ++y)
         std::memcpy(static_cast<unsigned char*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch,
-                    pixels + static_cast<std::ptrdiff_t>(y) * stride, static_cast<size_t>(size) * 4);
+                    drawn->pixels.data() + static_cast<std::ptrdiff_t>(y) * size,
+                    static_cast<size_t>(size) * 4);
     return out;
 }
 
 void setOpacity(const Raster& raster, double opacity) {
     const auto alpha = static_cast<Uint8>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+    SDL_SetTextureBlendMode(raster.texture.get(), raster.opaque && alpha == 255 ? SDL_BLENDMODE_NONE
+                                                  : raster.premultiplied        ? premultipliedBlend()
+                                                                                : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(raster.texture.get(), alpha);
     // Premultiplied colours must fade with their alpha, or a fading picture would glow instead.
     if (raster.premultiplied) SDL_SetTextureColorMod(raster.texture.get(), alpha, alpha, alpha);

@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace pictolock::desktop {
 
@@ -21,6 +23,8 @@ struct Raster {
     // Whether the colours are premultiplied by alpha (blended with the premultiplied mode) or straight
     // (blended with SDL_BLENDMODE_BLEND).
     bool premultiplied = false;
+    // Every pixel is fully opaque: drawn at full opacity it is copied, not blended, which costs a fraction.
+    bool opaque = false;
 };
 
 // The picture stretched to fill exactly `width` x `height` pixels. Cairo draws premultiplied colours; they
@@ -28,6 +32,34 @@ struct Raster {
 // it does not (SDL's software renderer), so soft edges never darken. Nothing when the bytes are not an SVG
 // librsvg can draw or the texture cannot be made; SDL_GetError() then says why.
 std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height);
+
+// The same into a raster made before, when it has this size: its texture is drawn over in place (the intro's
+// frames share one), so no new pixel memory is taken. Otherwise, or when the new picture cannot be drawn, a
+// new raster as above.
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height,
+                                   std::optional<Raster> reuse);
+
+// Whether the renderer blends premultiplied colours itself (else rasters hold straight ones).
+bool blendsPremultiplied(SDL_Renderer* renderer);
+
+// A picture drawn off the loop, waiting to become a raster: `width` x `height` ARGB words, premultiplied by
+// alpha or straight as asked.
+struct RasterPixels {
+    int width = 0;
+    int height = 0;
+    bool premultiplied = true;
+    bool opaque = false;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Any thread: the picture stretched to `width` x `height`, as rasterizeSvg draws it, into plain memory.
+// `reuse` lends memory from a picture drawn before (the intro's frames pass one buffer round), so its pages
+// are not faulted in afresh.
+std::optional<RasterPixels> drawSvgPixels(std::string_view svg, int width, int height, bool premultiplied,
+                                          std::vector<std::uint32_t> reuse = {});
+
+// The loop's thread: the raster holding those pixels; nothing when the renderer blends the other way.
+std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixels& drawn);
 
 // The picture as a square surface of `size` pixels with straight alpha (a window icon); nullptr when it
 // cannot be drawn. The caller frees it with SDL_FreeSurface.

@@ -13,6 +13,12 @@ void LoopTimers::fireOnceAfter(Millis delay, std::function<void()> onFire) {
     timers_.push_back({clock_.now() + std::max(delay, Millis{0}), nextOrder_++, std::move(onFire)});
 }
 
+std::optional<Millis> LoopTimers::nextDeadline() const {
+    std::optional<Millis> soonest;
+    for (const Timer& t : timers_) soonest = soonest ? std::min(*soonest, t.deadline) : t.deadline;
+    return soonest;
+}
+
 bool LoopTimers::fireDue() {
     const Millis now = clock_.now();
     std::vector<Timer> due;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/timer.h"
@@ -47,6 +48,8 @@ public:
     // Runs, in deadline order, every timer that is due now (timers set while firing wait for the next turn).
     bool fireDue();
     bool pending() const { return !timers_.empty(); }
+    // When the soonest timer is due; nothing when none is set.
+    std::optional<Millis> nextDeadline() const;
 
 private:
     struct Timer {

@@ -259,6 +259,37 @@ TEST_F(SmallStage, APlayOnceAnimationWaitsToBeStartedAndStopsOnItsLastFrame) {
     EXPECT_EQ(flash.currentFrame(), 2);
 }
 
+// A front end draws again only when the revision has moved, so every change that shows must move it, and a
+// still screen (hooks that set what is already there) must not.
+TEST_F(SmallStage, TheRevisionMovesWithEveryChangeThatShowsAndOnlyThen) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shows;
+    };
+    const std::vector<Step> steps = {
+        {"a text changed", [&] { stage.at("caption").setText("Hello"); }, true},
+        {"the same text again", [&] { stage.at("caption").setText("Hello"); }, false},
+        {"a shared control hidden", [&] { stage.at("note").hide(); }, true},
+        {"hidden again", [&] { stage.at("note").hide(); }, false},
+        {"shown again", [&] { stage.at("note").show(); }, true},
+        {"a child hidden", [&] { stage.at("panel/buttonInside").hide(); }, true},
+        {"a scale changed", [&] { stage.at("panel").setScaleX(0.5); }, true},
+        {"the same scale", [&] { stage.at("panel").setScaleX(0.5); }, false},
+        {"a tick with nothing playing", [&] { stage.tick(); }, false},
+        {"an overlay's animation started", [&] { stage.at("overlay").play(); }, true},
+        {"a tick moving it on", [&] { stage.tick(); }, true},
+        {"another screen", [&] { stage.setScreen("Play"); }, true},
+        {"a looping animation's tick", [&] { stage.tick(); }, true},
+        {"a shared text changed on the new screen", [&] { stage.at("note").setText("bye"); }, true},
+    };
+    for (const Step& step : steps) {
+        const auto before = stage.revision();
+        step.act();
+        EXPECT_EQ(stage.revision() != before, step.shows) << step.what;
+    }
+}
+
 TEST_F(SmallStage, AnimationsMoveBeforeTheTickHooksLookAtThem) {
     stage.setScreen("Play");
     std::vector<int> seen;

@@ -53,9 +53,33 @@ std::string Control::path() const {
     return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
+void Control::setVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    changed();
+}
+
+void Control::setText(std::string text) {
+    if (text_ == text) return;
+    text_ = std::move(text);
+    changed();
+}
+
+void Control::setScaleX(double scale) {
+    if (scaleX_ == scale) return;
+    scaleX_ = scale;
+    changed();
+}
+
+void Control::countChangesIn(std::uint64_t* revision) {
+    revision_ = revision;
+    for (const auto& c : children_) c->countChangesIn(revision);
+}
+
 void Control::play() {
     currentFrame_ = 1;
     playing_ = true;
+    changed();
 }
 
 void Control::advanceFrame() {
@@ -67,6 +91,7 @@ void Control::advanceFrame() {
     } else {
         playing_ = false;
     }
+    changed();
 }
 
 void Control::attachTap(std::string_view handlerName, std::function<void()> handler) {
@@ -111,6 +136,8 @@ std::string_view describe(TapRefusal refusal) {
 
 void Stage::addSharedControl(const ControlDesign& design, std::vector<std::string> drawnOn) {
     shared_.push_back({std::make_unique<Control>(design), std::move(drawnOn)});
+    shared_.back().control->countChangesIn(&revision_);
+    ++revision_;
 }
 
 void Stage::addScreen(std::string name, std::vector<ControlDesign> ownControls) {
@@ -121,9 +148,13 @@ void Stage::setScreen(std::string_view name) {
     auto it = std::find_if(screens_.begin(), screens_.end(), [&](const Screen& s) { return s.name == name; });
     if (it == screens_.end()) throw std::invalid_argument("no screen named " + std::string(name));
     own_.clear();
-    for (const auto& design : it->ownControls) own_.push_back(std::make_unique<Control>(design));
+    for (const auto& design : it->ownControls) {
+        own_.push_back(std::make_unique<Control>(design));
+        own_.back()->countChangesIn(&revision_);
+    }
     screen_ = it->name;
     ++screenGeneration_;
+    ++revision_;
 }
 
 std::vector<Control*> Stage::topLevelControls() const {

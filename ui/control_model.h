@@ -1,6 +1,7 @@
 // The retained control model: every control on show, its state, and how taps and frame ticks reach it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,14 +42,14 @@ public:
     std::string path() const;
 
     bool visible() const { return visible_; }
-    void show() { visible_ = true; }
-    void hide() { visible_ = false; }
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
 
     const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
+    void setText(std::string text);
 
     double scaleX() const { return scaleX_; }
-    void setScaleX(double scale) { scaleX_ = scale; }
+    void setScaleX(double scale);
 
     // Animation: frames are counted from 1; a playing animation moves on one frame per tick.
     int currentFrame() const { return currentFrame_; }
@@ -78,6 +79,13 @@ private:
         std::function<void()> fn;
     };
 
+    void setVisible(bool visible);
+    // Every change that shows counts in the stage's revision (this control's and its children's).
+    void countChangesIn(std::uint64_t* revision);
+    void changed() {
+        if (revision_) ++*revision_;
+    }
+
     std::string name_;
     ControlKind kind_;
     Control* parent_;
@@ -93,6 +101,7 @@ private:
     std::vector<std::unique_ptr<Control>> children_;
     std::vector<Named> tapHandlers_;
     std::vector<Named> tickHooks_;
+    std::uint64_t* revision_ = nullptr;
 };
 
 // Why a tap on a control path does not reach it.
@@ -104,6 +113,10 @@ std::string_view describe(TapRefusal refusal);
 // addressed by paths such as "buttonStart" or "infoPage/buttonGoToMenu".
 class Stage {
 public:
+    Stage() = default;
+    Stage(const Stage&) = delete;  // its controls count their changes in it
+    Stage& operator=(const Stage&) = delete;
+
     // Building the design, once, before the first screen is shown.
     void addSharedControl(const ControlDesign& design, std::vector<std::string> drawnOn);
     void addScreen(std::string name, std::vector<ControlDesign> ownControls);
@@ -111,6 +124,11 @@ public:
     // The own controls of the current screen go; those of the target appear in their designed state.
     void setScreen(std::string_view name);
     const std::string& screen() const { return screen_; }
+
+    // Moves on whenever anything a front end draws may look different: a control shown or hidden, a text or
+    // scale changed, an animation started, moved on or stopped, another screen. A front end draws again only
+    // when it has moved since the last frame.
+    std::uint64_t revision() const { return revision_; }
 
     // Shared controls first, then the current screen's own controls (where they are drawn is the layout's).
     std::vector<Control*> topLevelControls() const;
@@ -150,6 +168,7 @@ private:
     std::vector<std::unique_ptr<Control>> own_;
     std::string screen_;
     unsigned long screenGeneration_ = 0;
+    std::uint64_t revision_ = 0;
     std::vector<Control::Named> tickHooks_;
 };
 

@@ -20,7 +20,7 @@ std::variant<Options, CommandLineExit> parse(std::vector<std::string> arguments)
 
 auto fields(const Options& o) {
     return std::tie(o.dataDir, o.settingsFile, o.script, o.shotsDir, o.ads, o.noAnalytics, o.fullscreen,
-                    o.window);
+                    o.window, o.renderer);
 }
 
 TEST(CommandLine, FlagsInEitherFormSetTheirOptions) {
@@ -37,6 +37,8 @@ TEST(CommandLine, FlagsInEitherFormSetTheirOptions) {
         {{"--ads", "none", "--ads", "house"}, {.ads = "house"}},
         {{"--window", "540x960"}, {.window = std::pair{540, 960}}},
         {{"--window=100x10000"}, {.window = std::pair{100, 10000}}},
+        {{"--renderer", "software"}, {.renderer = "software"}},
+        {{"--renderer=accelerated"}, {.renderer = "accelerated"}},
         {{"--data-dir=a=b"}, {.dataDir = "a=b"}},
         {{"--script", "play.txt", "--shots=pictures"}, {.script = "play.txt", .shotsDir = "pictures"}},
     };
@@ -53,9 +55,9 @@ TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheBuild) {
     ASSERT_TRUE(std::holds_alternative<CommandLineExit>(help));
     const CommandLineExit& helpExit = std::get<CommandLineExit>(help);
     EXPECT_EQ(helpExit.status, 0);
-    for (const char* flag :
-         {"--help", "--version", "--data-dir DIR", "--settings FILE", "--ads house|none", "--no-analytics",
-          "--fullscreen", "--window WxH", "--script FILE", "--shots DIR"}) {
+    for (const char* flag : {"--help", "--version", "--data-dir DIR", "--settings FILE", "--ads house|none",
+                             "--no-analytics", "--fullscreen", "--window WxH", "--script FILE", "--shots DIR",
+                             "--renderer software|accelerated"}) {
         EXPECT_NE(helpExit.text.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }
 
@@ -80,6 +82,7 @@ TEST(CommandLine, AnythingElseIsOneLineNamingTheProblem) {
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
         {{"--help=please"}, "--help takes no value"},
         {{"--ads", "popups"}, "--ads takes house or none, not 'popups'"},
+        {{"--renderer", "opengl"}, "--renderer takes software or accelerated, not 'opengl'"},
         {{"--window", "540"}, "--window takes WxH"},
         {{"--window=99x960"}, "--window takes WxH"},
         {{"--window=540x10001"}, "--window takes WxH"},

@@ -49,12 +49,14 @@ TEST(LoopTimers, TimersFireOnceAtTheirDeadlineInDeadlineOrder) {
     timers.fireOnceAfter(Millis{300}, [&] { fired.push_back("ad"); });
     timers.fireOnceAfter(Millis{300}, [&] { fired.push_back("ad, set later"); });
 
+    EXPECT_EQ(timers.nextDeadline(), Millis{300}) << "the loop sleeps until then";
     clock.advanceTo(Millis{299});
     EXPECT_FALSE(timers.fireDue());
     clock.advanceTo(Millis{2500});
     EXPECT_TRUE(timers.fireDue());
     EXPECT_EQ(fired, (std::vector<std::string>{"ad", "ad, set later", "hint"}));
     EXPECT_FALSE(timers.pending());
+    EXPECT_EQ(timers.nextDeadline(), std::nullopt);
     EXPECT_FALSE(timers.fireDue()) << "a one-shot timer fires once";
 }
 

@@ -1,6 +1,6 @@
 // The renderer's frames read back pixel by pixel: letterbox, art in its box, text, animations, front-end art.
 #include <SDL.h>
-#include <SDL_image.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/game.h"
@@ -508,20 +509,77 @@ TEST_F(RendererTest, AShotIsTheFrameAtDesignSizeWhateverTheWindowsSize) {
     EXPECT_EQ(SDL_GetRenderTarget(sdl), before.get());
     SDL_SetRenderTarget(sdl, nullptr);
 
-    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(file.c_str()),
-                                                                          &SDL_FreeSurface);
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(
-        SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0), &SDL_FreeSurface);
-    ASSERT_EQ(shot->w, 720);
-    ASSERT_EQ(shot->h, 1280);
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> shot(
+        cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy);
+    ASSERT_EQ(cairo_surface_status(shot.get()), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(shot.get()), 720);
+    ASSERT_EQ(cairo_image_surface_get_height(shot.get()), 1280);
     Frame saved{720, 1280, std::vector<std::uint32_t>(720 * 1280)};
     for (int y = 0; y < 1280; ++y)
         std::memcpy(&saved.pixels[static_cast<size_t>(y) * 720],
-                    static_cast<const char*>(shot->pixels) + static_cast<ptrdiff_t>(y) * shot->pitch,
+                    cairo_image_surface_get_data(shot.get()) +
+                        static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(shot.get()),
                     720 * 4);
     EXPECT_EQ(saved.changedFrom(designSized).w, 0) << "the shot is the design-sized frame";
     std::filesystem::remove(file);
+}
+
+TEST_F(RendererTest, APartialFrameDrawsOnlyWhereItDiffersAndLeavesTheSamePixelsAsAWholeOne) {
+    Scene scene(sdl, "a 100 100 200 100 art=t/red.svg\nb 400 600 100 100 art=t/blue.svg\n",
+                {button("a"), button("b")});
+    // A target that keeps its pixels from frame to frame, as the window's own surface does.
+    const Raster::Texture kept(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                                 designWidth, designHeight));
+    ASSERT_NE(kept, nullptr) << SDL_GetError();
+    SDL_SetRenderTarget(sdl, kept.get());
+    scene.renderer.setOutputSize(designWidth, designHeight);
+    scene.renderer.setPartialFrames(true);
+    const SDL_Rect first = scene.renderer.draw(scene.stage, {});
+    EXPECT_EQ(std::tuple(first.x, first.y, first.w, first.h), std::tuple(0, 0, designWidth, designHeight))
+        << "the first frame is drawn whole";
+    const SDL_Rect still = scene.renderer.draw(scene.stage, {});
+    EXPECT_EQ(still.w * still.h, 0) << "a frame like the last draws nothing";
+
+    scene.stage.at("b").hide();
+    const SDL_Rect changed = scene.renderer.draw(scene.stage, {});
+    SDL_Rect box{400, 600, 100, 100};
+    EXPECT_TRUE(SDL_HasIntersection(&changed, &box));
+    EXPECT_LE(changed.w, 102);
+    EXPECT_LE(changed.h, 102) << "only round the hidden button";
+    Frame partial{designWidth, designHeight, std::vector<std::uint32_t>(designWidth * designHeight)};
+    ASSERT_EQ(
+        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, partial.pixels.data(), designWidth * 4),
+        0);
+    SDL_SetRenderTarget(sdl, nullptr);
+
+    scene.renderer.setPartialFrames(false);
+    const Frame whole = drawAt(scene.renderer, scene.stage);
+    EXPECT_EQ(partial.changedFrom(whole).w, 0) << "the partial frame leaves what a whole one would";
+    EXPECT_EQ(whole.at(450, 650), white);
+    EXPECT_EQ(whole.at(150, 150), red);
+}
+
+TEST_F(RendererTest, ArtRasteredAheadOffTheLoopIsWhatTheScreenThenDrawsFromItsCache) {
+    Scene scene(sdl, "a 100 100 200 100 art=t/red.svg\nb 400 600 100 100 art=t/blue.svg\n",
+                {button("a"), button("b", false)});
+    scene.renderer.setOutputSize(designWidth, designHeight);
+    using Need = Renderer::ArtNeed;
+    const std::vector<Need> needs = scene.renderer.missingArt(scene.stage, {});
+    EXPECT_EQ(needs, (std::vector<Need>{{"t/white.svg", 720, 1280}, {"t/red.svg", 200, 100}}))
+        << "what the screen shows, once each, at the window's scale";
+    for (const Need& need : needs) {
+        const auto drawn = drawSvgPixels(*scene.assets.bytes(need.file), need.width, need.height,
+                                         scene.renderer.blendsPremultiplied());
+        ASSERT_TRUE(drawn) << SDL_GetError();
+        scene.renderer.adopt(need, *drawn);
+    }
+    EXPECT_TRUE(scene.renderer.missingArt(scene.stage, {}).empty());
+
+    const Frame ahead = drawAt(scene.renderer, scene.stage);
+    EXPECT_EQ(ahead.at(150, 150), red);
+    EXPECT_EQ(ahead.at(450, 650), white);
+    scene.renderer.dropCaches();
+    EXPECT_EQ(ahead.changedFrom(drawAt(scene.renderer, scene.stage)).w, 0) << "as if rastered on the loop";
 }
 
 TEST_F(RendererTest, SvgArtIsStretchedToTheExactPixelSize) {
