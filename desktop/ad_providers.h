@@ -12,6 +12,10 @@
 
 namespace pictolock::desktop {
 
+using frontend::LoopQueue;
+using frontend::LoopTimers;
+using frontend::Millis;
+
 // What both providers share: the game's two handlers, reached only through work posted to the loop, so the
 // tap that asked for an interstitial has been handled by the time its answer comes.
 class LoopAdService : public AdService {

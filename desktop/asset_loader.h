@@ -9,6 +9,8 @@
 
 namespace pictolock::desktop {
 
+using frontend::LoopQueue;
+
 // Reports go through the queue, so they reach the listener of the moment on the loop's thread. The store
 // and the queue outlive the worker (the queue waits for its jobs when it goes); the loader lives while the
 // loop runs.

@@ -30,6 +30,11 @@
 
 namespace pictolock::desktop {
 
+using frontend::AnswerCues;
+using frontend::LoopClock;
+using frontend::SteadyLoopClock;
+using frontend::VirtualLoopClock;
+
 namespace {
 
 // The game's animations count frames and are drawn for 60 a second (the intro's 120 frames last two seconds),

@@ -19,6 +19,10 @@
 
 namespace pictolock::desktop {
 
+using frontend::buttonAt;
+using frontend::DrawItem;
+using frontend::drawList;
+
 struct RasterPixels;
 
 // What the front end draws over the game on its own.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 
 void AnswerCues::opened(int levelNumber, Millis now) {
     openingStart_ = now;
@@ -49,4 +49,4 @@ bool AnswerCues::moving(Millis now) const {
     return opening(now) || progress(shakeStart_, shakeLength, now) || confetti(now);
 }
 
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend

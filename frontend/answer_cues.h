@@ -10,7 +10,7 @@
 
 #include "frontend/loop_clock.h"
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 
 class AnswerCues {
 public:
@@ -59,4 +59,4 @@ private:
     std::optional<Millis> confettiStart_;
 };
 
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend

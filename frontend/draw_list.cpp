@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 
 namespace {
 
@@ -38,4 +38,4 @@ std::string buttonAt(const std::vector<DrawItem>& items, int x, int y) {
     return {};
 }
 
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend

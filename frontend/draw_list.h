@@ -7,7 +7,7 @@
 #include "app/layout.h"
 #include "ui/control_model.h"
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 
 struct DrawItem {
     const Control* control;
@@ -22,4 +22,4 @@ std::vector<DrawItem> drawList(const Stage& stage, const Layout& layout, const L
 // there still goes through the stage, which refuses it behind an open overlay.
 std::string buttonAt(const std::vector<DrawItem>& items, int x, int y);
 
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend

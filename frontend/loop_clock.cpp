@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 
 Millis SteadyLoopClock::now() const {
     return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start_);
@@ -37,4 +37,4 @@ bool LoopTimers::fireDue() {
     return !due.empty();
 }
 
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend

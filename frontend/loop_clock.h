@@ -9,7 +9,7 @@
 
 #include "platform/timer.h"
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 
 using Millis = std::chrono::milliseconds;
 
@@ -62,4 +62,4 @@ private:
     std::uint64_t nextOrder_ = 0;
 };
 
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend

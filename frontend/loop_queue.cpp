@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 
 void LoopQueue::post(std::function<void()> work) {
     std::function<void()> wake;
@@ -78,4 +78,4 @@ LoopQueue::~LoopQueue() {
     waitForJobs();
 }
 
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend

@@ -1,4 +1,4 @@
-// The desktop loop's inbox: work handed over from other threads (or from inside a call) to run on the loop.
+// A front end loop's inbox: work handed over from other threads (or from inside a call) to run on the loop.
 #pragma once
 
 #include <condition_variable>
@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 
 class LoopQueue {
 public:
@@ -41,4 +41,4 @@ private:
     std::function<void()> wakeUp_;
 };
 
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend

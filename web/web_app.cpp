@@ -306,7 +306,7 @@ std::string WebApp::targetAt(page::Point p) const {
         }
         return "";
     }
-    return desktop::buttonAt(desktop::drawList(stage_, layout_, catalogue_), p.x, p.y);
+    return frontend::buttonAt(frontend::drawList(stage_, layout_, catalogue_), p.x, p.y);
 }
 
 void WebApp::pressAt(int id, std::optional<page::Point> point) {
@@ -353,7 +353,7 @@ void WebApp::afterEvent() {
 
 bool WebApp::wantsTicks() const {
     if (ticksWanted_ > 0 || cues_.moving(clock_.now())) return true;
-    for (const desktop::DrawItem& item : desktop::drawList(stage_, layout_, catalogue_)) {
+    for (const frontend::DrawItem& item : frontend::drawList(stage_, layout_, catalogue_)) {
         if (item.control->playing()) return true;
     }
     return false;
@@ -518,7 +518,7 @@ std::string WebApp::frameWithoutNotice(Millis now) const {
 
     // Each control's effect holds those of its animated ancestors; parents come before their children.
     std::map<const Control*, Effect> effects;
-    for (const desktop::DrawItem& item : desktop::drawList(stage_, layout_, catalogue_)) {
+    for (const frontend::DrawItem& item : frontend::drawList(stage_, layout_, catalogue_)) {
         const Control& control = *item.control;
         const LayoutEntry& entry = *item.place.entry;
         if (!control.parent()) piecesBelow(entry.z);

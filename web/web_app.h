@@ -72,7 +72,7 @@ private:
     Layout layout_;
     std::string fullEditionUrl_;  // the house advertisement's one action
     LevelCatalogue catalogue_;
-    desktop::SteadyLoopClock clock_;
+    frontend::SteadyLoopClock clock_;
     LoopQueue queue_;
     PageTimers timers_;
     Stage stage_;
@@ -94,7 +94,7 @@ private:
     bool hidden_ = false;
     bool exited_ = false;
     std::string lastDrawn_;
-    desktop::AnswerCues cues_;
+    frontend::AnswerCues cues_;
     std::string solvedLevel_;  // the frame of the level whose lock is opening
     std::string shownScreen_;
     std::string notice_;  // a short word for the player, over everything, until `noticeUntil_`

@@ -18,10 +18,10 @@
 
 namespace pictolock::web {
 
-using desktop::LoopClock;
-using desktop::LoopQueue;
-using desktop::LoopTimers;
-using desktop::Millis;
+using frontend::LoopClock;
+using frontend::LoopQueue;
+using frontend::LoopTimers;
+using frontend::Millis;
 
 // Reports of the page's fetches, handed on to the game's listener.
 class PageLoading final : public LoadingProgress {

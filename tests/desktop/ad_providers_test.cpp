@@ -11,6 +11,9 @@
 namespace pictolock::desktop {
 namespace {
 
+using frontend::LoopTimers;
+using frontend::VirtualLoopClock;
+
 // The game's side of the two events, counted.
 struct Answers {
     int failed = 0;

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 namespace {
 
 TEST(AnswerCues, ARightCodeOpensForWellUnderASecondAndHoldsInputMeanwhile) {
@@ -77,4 +77,4 @@ TEST(AnswerCues, TheConfettiEndsSoNothingWakesTheLoopAfterwards) {
 }
 
 }  // namespace
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend

@@ -8,7 +8,7 @@
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 namespace {
 
 TEST(LoopQueue, PostedWorkRunsOnlyWhenTheLoopTakesItAndInOrder) {
@@ -75,4 +75,4 @@ TEST(LoopTimers, ATimerSetWhileFiringWaitsForItsOwnDeadline) {
 }
 
 }  // namespace
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend

@@ -18,6 +18,9 @@
 namespace pictolock::desktop {
 namespace {
 
+using frontend::LoopTimers;
+using frontend::VirtualLoopClock;
+
 // Each test picks SDL's audio driver before the sound system opens the device; the one before comes back
 // after.
 class MixerSoundTest : public testing::Test {
