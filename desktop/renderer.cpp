@@ -13,10 +13,16 @@
 #include <vector>
 
 #include "desktop/svg_raster.h"
+#include "frontend/confetti.h"
+#include "frontend/control_effects.h"
 
 namespace pictolock::desktop {
 
 namespace {
+
+using frontend::Effect;
+using frontend::isLockPart;
+using frontend::ownEffect;
 
 constexpr SDL_Color barColour{0x2B, 0x2D, 0x42, 0xFF};    // the letterbox round the design space
 constexpr SDL_Color paperColour{0xFF, 0xF8, 0xEC, 0xFF};  // under a screen that has no background art
@@ -152,38 +158,6 @@ struct Font {
     int ascent = 0;     // from the top of a rendered line down to its baseline
     int capHeight = 0;  // how far capitals and digits rise above the baseline
 };
-
-// How animated controls move and fade what they and their children draw: a point p of the design space
-// lands at scale * p + shift and is drawn at `opacity`.
-struct Effect {
-    double opacity = 1.0;
-    double scale = 1.0;
-    double shiftX = 0.0;
-    double shiftY = 0.0;
-    bool hidden = false;
-
-    // This effect applied on top of an inner one (a parent's over its child's).
-    Effect around(const Effect& inner) const {
-        return {opacity * inner.opacity, scale * inner.scale, scale * inner.shiftX + shiftX,
-                scale * inner.shiftY + shiftY, hidden || inner.hidden};
-    }
-};
-
-// The overlay pops in from 90 % about its centre while fading in; the shadow shows only while it fades out.
-Effect ownEffect(const LayoutEntry& entry, const Control& control) {
-    const double t = static_cast<double>(control.currentFrame()) / std::max(control.frameCount(), 1);
-    Effect effect;
-    if (entry.animate == Animate::FadeOut) {
-        effect.hidden = !control.playing();
-        effect.opacity = 1.0 - t;
-    } else if (entry.animate == Animate::Pop && control.playing()) {
-        effect.opacity = t;
-        effect.scale = 0.9 + 0.1 * t;
-        effect.shiftX = (entry.box.x + entry.box.width / 2.0) * (1.0 - effect.scale);
-        effect.shiftY = (entry.box.y + entry.box.height / 2.0) * (1.0 - effect.scale);
-    }
-    return effect;
-}
 
 // One piece of a frame as drawn: what (art or text with its size and look), where, how opaque. Two frames
 // differ only where their pieces differ.
@@ -504,14 +478,6 @@ std::vector<Piece> frontEndPieces(const Layout& layout, const LevelCatalogue& ca
     return pieces;
 }
 
-// A lock's part of the level on screen: a wheel's display or step buttons, or the submit button.
-bool isLockPart(const Control& control, const LevelSpec& level) {
-    const Control* picture = control.parent();
-    if (!picture || picture->parent() || picture->name() != level.pictureKey) return false;
-    const std::string& name = control.name();
-    return name.starts_with("codeDecimal") || name.starts_with("buttonNumber") || name == "buttonSend";
-}
-
 // The button under the mouse stands out a little, grown from its centre.
 Effect lifted(const Box& box) {
     Effect effect;
@@ -553,34 +519,15 @@ void drawFocusFrame(SDL_Renderer* renderer, const Box& box, const Effect& effect
     ring(3 * px, 5 * px, focusSun);
 }
 
-// Paper pieces in the palette's colours drifting down over the end screen; `t` runs 0..1 over their fall.
+// The end screen's confetti at `t` (0..1 through its fall).
 void drawConfetti(SDL_Renderer* renderer, double t, double scale, int offsetX, int offsetY) {
-    constexpr SDL_Color colours[] = {{0xFF, 0xD1, 0x66, 0xFF},
-                                     {0xEF, 0x83, 0x54, 0xFF},
-                                     {0x6B, 0xBF, 0x8A, 0xFF},
-                                     {0x4A, 0x90, 0xC2, 0xFF},
-                                     {0x7B, 0x5E, 0xA7, 0xFF}};
-    constexpr int pieces = 70;
-    std::uint32_t seed = 0x5EED;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
-    };
-    const double fade = t > 0.8 ? (1.0 - t) / 0.2 : 1.0;  // the last fifth fades away
-    for (int i = 0; i < pieces; ++i) {
-        const double x = next() * designWidth, delay = next() * 0.35, speed = 0.8 + next() * 0.6;
-        const double sway = 10.0 + next() * 24.0, phase = next() * 6.28;
-        const double fall = std::max(0.0, t - delay) * speed;
-        const double y = -30.0 + fall * (designHeight + 60.0);
-        if (t < delay || y > designHeight) continue;
-        const double dx = sway * std::sin(phase + fall * 9.0);
-        const double tilt = std::abs(std::cos(phase + fall * 12.0));  // the paper turns as it falls
-        SDL_Color c = colours[i % 5];
-        c.a = static_cast<Uint8>(std::lround(255 * fade));
+    for (const frontend::ConfettiPiece& p : frontend::confettiAt(t)) {
+        const SDL_Color c{static_cast<Uint8>(p.rgb >> 16), static_cast<Uint8>(p.rgb >> 8),
+                          static_cast<Uint8>(p.rgb), static_cast<Uint8>(std::lround(255 * p.opacity))};
         setDrawColour(renderer, c);
-        const SDL_FRect piece{static_cast<float>(offsetX + (x + dx) * scale),
-                              static_cast<float>(offsetY + y * scale), static_cast<float>(14 * scale),
-                              static_cast<float>((4 + 10 * tilt) * scale)};
+        const SDL_FRect piece{static_cast<float>(offsetX + p.x * scale),
+                              static_cast<float>(offsetY + p.y * scale), static_cast<float>(p.width * scale),
+                              static_cast<float>(p.height * scale)};
         SDL_RenderFillRectF(renderer, &piece);
     }
 }

@@ -11,48 +11,23 @@
 #include <set>
 #include <vector>
 
+#include "frontend/confetti.h"
+#include "frontend/control_effects.h"
 #include "frontend/draw_list.h"
 
 namespace pictolock::web {
 
 namespace {
 
+using frontend::Effect;
+using frontend::isLockPart;
+using frontend::ownEffect;
+
 // The game's animations count frames for 60 ticks a second (the intro's 120 frames last two seconds), so the
 // loop ticks at that pace whatever the display's refresh rate.
 constexpr double tickMillis = 1000.0 / 60.0;
 constexpr int mouseId = -1;
 constexpr Millis noticeLength{3000};
-
-// How animated controls move and fade what they and their children draw: a point p of the design space
-// lands at scale * p + shift and is drawn at `opacity`.
-struct Effect {
-    double opacity = 1.0;
-    double scale = 1.0;
-    double shiftX = 0.0;
-    double shiftY = 0.0;
-    bool hidden = false;
-
-    Effect around(const Effect& inner) const {
-        return {opacity * inner.opacity, scale * inner.scale, scale * inner.shiftX + shiftX,
-                scale * inner.shiftY + shiftY, hidden || inner.hidden};
-    }
-};
-
-// The overlay pops in from 90 % about its centre while fading in; the shadow shows only while it fades out.
-Effect ownEffect(const LayoutEntry& entry, const Control& control) {
-    const double t = static_cast<double>(control.currentFrame()) / std::max(control.frameCount(), 1);
-    Effect effect;
-    if (entry.animate == Animate::FadeOut) {
-        effect.hidden = !control.playing();
-        effect.opacity = 1.0 - t;
-    } else if (entry.animate == Animate::Pop && control.playing()) {
-        effect.opacity = t;
-        effect.scale = 0.9 + 0.1 * t;
-        effect.shiftX = (entry.box.x + entry.box.width / 2.0) * (1.0 - effect.scale);
-        effect.shiftY = (entry.box.y + entry.box.height / 2.0) * (1.0 - effect.scale);
-    }
-    return effect;
-}
 
 // A field of a command: tabs and line ends would split it, so they become spaces.
 void field(std::string& out, std::string_view text) {
@@ -115,33 +90,12 @@ void rectCommand(std::string& out, double x, double y, double width, double heig
     out += '\n';
 }
 
-// A lock's part of the level on screen: a wheel's display or step buttons, or the submit button.
-bool isLockPart(const Control& control, const LevelSpec& level) {
-    const Control* picture = control.parent();
-    if (!picture || picture->parent() || picture->name() != level.pictureKey) return false;
-    const std::string& name = control.name();
-    return name.starts_with("codeDecimal") || name.starts_with("buttonNumber") || name == "buttonSend";
-}
-
-// Paper pieces in the palette's colours drifting down over the end screen; `t` runs 0..1 over their fall.
+// Paper pieces drifting down over the end screen; `t` runs 0..1 over their fall.
 void confettiCommands(std::string& out, double t) {
-    constexpr std::string_view colours[] = {"#FFD166", "#EF8354", "#6BBF8A", "#4A90C2", "#7B5EA7"};
-    constexpr int pieces = 70;
-    std::uint32_t seed = 0x5EED;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
-    };
-    const double fade = t > 0.8 ? (1.0 - t) / 0.2 : 1.0;  // the last fifth fades away
-    for (int i = 0; i < pieces; ++i) {
-        const double x = next() * designWidth, delay = next() * 0.35, speed = 0.8 + next() * 0.6;
-        const double sway = 10.0 + next() * 24.0, phase = next() * 6.28;
-        const double fall = std::max(0.0, t - delay) * speed;
-        const double y = -30.0 + fall * (designHeight + 60.0);
-        if (t < delay || y > designHeight) continue;
-        const double dx = sway * std::sin(phase + fall * 9.0);
-        const double tilt = std::abs(std::cos(phase + fall * 12.0));  // the paper turns as it falls
-        rectCommand(out, x + dx, y, 14, 4 + 10 * tilt, colours[i % 5], fade);
+    for (const frontend::ConfettiPiece& p : frontend::confettiAt(t)) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%06X", static_cast<unsigned>(p.rgb));
+        rectCommand(out, p.x, p.y, p.width, p.height, colour, p.opacity);
     }
 }
 
