@@ -97,7 +97,7 @@ public:
           store_(config.dataDir),
           renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts) {
         if (config.houseAds) {
-            auto house = std::make_unique<HouseAds>(queue_, timers_, assets_);
+            auto house = std::make_unique<FileHouseAds>(queue_, timers_, assets_);
             houseAds_ = house.get();
             ads_ = std::move(house);
         } else {
@@ -212,7 +212,7 @@ private:
     SystemBrowser browser_;
     WindowExit exit_;
     std::unique_ptr<AdService> ads_;
-    HouseAds* houseAds_ = nullptr;
+    frontend::HouseAds* houseAds_ = nullptr;
     std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<Game> game_;
     Renderer renderer_;

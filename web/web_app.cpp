@@ -145,7 +145,7 @@ WebApp::WebApp(const WebConfig& config, Layout layout)
       timers_(clock_, [this] { afterEvent(); }),
       exit_([this] { exit(); }) {
     if (config.houseAds) {
-        auto house = std::make_unique<HouseAds>(queue_, timers_);
+        auto house = std::make_unique<PageHouseAds>(queue_, timers_);
         houseAds_ = house.get();
         ads_ = std::move(house);
     } else {

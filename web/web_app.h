@@ -82,7 +82,7 @@ private:
     NewTabBrowser browser_;
     PageExit exit_;
     std::unique_ptr<AdService> ads_;
-    HouseAds* houseAds_ = nullptr;
+    frontend::HouseAds* houseAds_ = nullptr;
     std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<Game> game_;
 

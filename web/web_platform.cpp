@@ -121,46 +121,8 @@ void NewTabBrowser::openUrl(std::string_view url) {
     if (isWebAddress(url)) page::openUrl(url);
 }
 
-void LoopAdService::postFailure() {
-    queue_.post([this] {
-        if (failed_) failed_();
-    });
-}
-
-void LoopAdService::postPresented() {
-    queue_.post([this] {
-        if (presented_) presented_();
-    });
-}
-
-void HouseAds::requestInterstitial(std::string_view, bool showWhenLoaded) {
-    if (busy_) return;  // the interstitial under way answers this request too
-    if (!page::artReady(artAsset)) {
-        postFailure();
-        return;
-    }
-    busy_ = true;
-    timers_.fireOnceAfter(presentDelay, [this, showWhenLoaded] {
-        if (!showWhenLoaded) {
-            busy_ = false;
-            return;
-        }
-        onScreen_ = true;
-        secondsLeft_ = countdownSeconds;
-        const int shown = ++shown_;
-        for (int k = 1; k <= countdownSeconds; ++k) {
-            timers_.fireOnceAfter(Millis{1000 * k}, [this, shown, k] {
-                if (shown == shown_ && onScreen_) secondsLeft_ = countdownSeconds - k;
-            });
-        }
-        postPresented();
-    });
-}
-
-void HouseAds::close() {
-    if (!onScreen_ || secondsLeft_ > 0) return;
-    onScreen_ = false;
-    busy_ = false;
+void PageHouseAds::findArt(std::function<void(bool haveArt)> arrived) {
+    arrived(page::artReady(artAsset));
 }
 
 void PageAnalytics::trackScreenView(std::string_view screenName) {

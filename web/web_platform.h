@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/ad_providers.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
 #include "platform/platform_services.h"
@@ -22,6 +23,7 @@ using frontend::LoopClock;
 using frontend::LoopQueue;
 using frontend::LoopTimers;
 using frontend::Millis;
+using frontend::NoAds;
 
 // Reports of the page's fetches, handed on to the game's listener.
 class PageLoading final : public LoadingProgress {
@@ -101,57 +103,13 @@ private:
     std::function<void()> onExit_;
 };
 
-// What both providers share: the game's two handlers, reached only through work posted to the loop, so the
-// tap that asked for an interstitial has been handled by the time its answer comes.
-class LoopAdService : public AdService {
+// Our full-edition promotion as the interstitial, from the art the page has loaded.
+class PageHouseAds final : public frontend::HouseAds {
 public:
-    explicit LoopAdService(LoopQueue& queue) : queue_(queue) {}
-    void onFailedReceiveAd(std::function<void()> handler) override { failed_ = std::move(handler); }
-    void onScreenPresented(std::function<void()> handler) override { presented_ = std::move(handler); }
-
-protected:
-    void postFailure();
-    void postPresented();
-    LoopQueue& queue_;
+    using frontend::HouseAds::HouseAds;
 
 private:
-    std::function<void()> failed_;
-    std::function<void()> presented_;
-};
-
-// A phone without a connection: every request fails.
-class NoAds final : public LoopAdService {
-public:
-    using LoopAdService::LoopAdService;
-    void startAds(std::string_view) override {}
-    void requestInterstitial(std::string_view, bool) override { postFailure(); }
-};
-
-// Our full-edition promotion as the interstitial, from the art the page has loaded: a short moment after the
-// request it goes on screen, counts down to its close button and stays until the player closes it. One at a
-// time: the one under way answers a request made meanwhile too.
-class HouseAds final : public LoopAdService {
-public:
-    static constexpr Millis presentDelay{300};
-    static constexpr std::string_view artAsset = "ui/house-ad.svg";
-    static constexpr int countdownSeconds = 2;  // the hint's 2000 ms from the ad being shown
-
-    HouseAds(LoopQueue& queue, TimerService& timers) : LoopAdService(queue), timers_(timers) {}
-    void startAds(std::string_view) override {}
-    void requestInterstitial(std::string_view adUnitId, bool showWhenLoaded) override;
-
-    bool onScreen() const { return onScreen_; }
-    // Whole seconds until the close button shows; 0 once the ad can be closed.
-    int secondsBeforeClose() const { return secondsLeft_; }
-    // The player tapped its close button; before the countdown ends nothing happens. The game is not told.
-    void close();
-
-private:
-    TimerService& timers_;
-    bool busy_ = false;
-    bool onScreen_ = false;
-    int secondsLeft_ = 0;
-    int shown_ = 0;  // ads shown so far, so a countdown belongs to its own ad
+    void findArt(std::function<void(bool haveArt)> arrived) override;
 };
 
 // Reports to the console and the page's own bounded log; nothing leaves the device.

@@ -38,7 +38,7 @@ protected:
     // out.
     void throughTheAdsDelay() {
         turn();
-        advanceBy(HouseAds::presentDelay);
+        advanceBy(FileHouseAds::presentDelay);
         turn();
         turn();
     }
@@ -63,14 +63,14 @@ TEST_F(AdProvidersTest, NoAdsFailsEveryRequestOnALaterTurn) {
 }
 
 TEST_F(AdProvidersTest, HouseAdsPresentsOnlyAfterLoadingAndTheDelay) {
-    HouseAds ads(queue_, timers_, assets_);
+    FileHouseAds ads(queue_, timers_, assets_);
     answers_.listenTo(ads);
     ads.startAds("unit");
     ads.requestInterstitial("unit", true);
     EXPECT_FALSE(ads.onScreen());
 
     turn();  // the art is back, the delay starts
-    advanceBy(HouseAds::presentDelay - Millis{1});
+    advanceBy(FileHouseAds::presentDelay - Millis{1});
     turn();
     EXPECT_FALSE(ads.onScreen());
     EXPECT_EQ(answers_.presented, 0);
@@ -94,10 +94,10 @@ TEST_F(AdProvidersTest, HouseAdsPresentsOnlyAfterLoadingAndTheDelay) {
 }
 
 TEST_F(AdProvidersTest, HouseAdsIgnoresARequestWhileOneIsUnderWay) {
-    HouseAds ads(queue_, timers_, assets_);
+    FileHouseAds ads(queue_, timers_, assets_);
     answers_.listenTo(ads);
     const auto closeWhenAllowed = [&] {
-        advanceBy(Millis{1000 * HouseAds::countdownSeconds});
+        advanceBy(Millis{1000 * FileHouseAds::countdownSeconds});
         turn();
         ads.close();
         EXPECT_FALSE(ads.onScreen());
@@ -127,7 +127,7 @@ TEST_F(AdProvidersTest, HouseAdsIgnoresARequestWhileOneIsUnderWay) {
 }
 
 TEST_F(AdProvidersTest, HouseAdsCloseButtonComesAfterATwoSecondCountdownFromBeingShown) {
-    HouseAds ads(queue_, timers_, assets_);
+    FileHouseAds ads(queue_, timers_, assets_);
     answers_.listenTo(ads);
     ads.requestInterstitial("unit", true);
     throughTheAdsDelay();
@@ -151,7 +151,7 @@ TEST_F(AdProvidersTest, HouseAdsCloseButtonComesAfterATwoSecondCountdownFromBein
 }
 
 TEST_F(AdProvidersTest, HouseAdsLoadedButNotToBeShownStaysOffScreenAndLeavesRoom) {
-    HouseAds ads(queue_, timers_, assets_);
+    FileHouseAds ads(queue_, timers_, assets_);
     answers_.listenTo(ads);
     ads.requestInterstitial("unit", false);
     throughTheAdsDelay();
@@ -169,12 +169,12 @@ TEST_F(AdProvidersTest, HouseAdsWithoutItsArtFails) {
         std::filesystem::path(testing::TempDir()) / ("pictolock-no-ad-art-" + std::to_string(getpid()));
     std::filesystem::create_directories(empty);
     AssetStore noArt(empty);
-    HouseAds ads(queue_, timers_, noArt);
+    FileHouseAds ads(queue_, timers_, noArt);
     answers_.listenTo(ads);
     ads.requestInterstitial("unit", true);
     turn();
     turn();
-    advanceBy(HouseAds::presentDelay);
+    advanceBy(FileHouseAds::presentDelay);
     turn();
     EXPECT_EQ(answers_.failed, 1);
     EXPECT_EQ(answers_.presented, 0);
