@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "desktop/plain_file.h"
+#include "frontend/web_address.h"
 
 extern char** environ;
 
@@ -50,19 +51,8 @@ std::size_t hiddenSpaceAt(std::string_view text) {
 }  // namespace
 
 std::string SystemBrowser::webAddressProblem(std::string_view url) {
-    const auto startsWith = [url](std::string_view scheme) {
-        return url.size() > scheme.size() &&
-               std::equal(scheme.begin(), scheme.end(), url.begin(),
-                          [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
-    };
-    const auto isControlOrSpace = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte <= ' ' || byte == 0x7f;
-    };
-    if (!startsWith("http://") && !startsWith("https://"))
-        return "a web address starting with http:// or https://";
-    if (std::any_of(url.begin(), url.end(), isControlOrSpace))
-        return "a web address with no spaces or control characters";
+    if (!frontend::hasWebScheme(url)) return "a web address starting with http:// or https://";
+    if (frontend::hasSpaceOrControl(url)) return "a web address with no spaces or control characters";
     for (std::size_t i = 0; i < url.size(); ++i) {
         if (static_cast<unsigned char>(url[i]) >= 0x80 && hiddenSpaceAt(url.substr(i)) > 0)
             return "a web address with no spaces or invisible characters of any script";

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "frontend/web_address.h"
 #include "web/page.h"
 
 namespace pictolock::web {
@@ -103,17 +104,7 @@ std::unique_ptr<KeyValueHandle> LocalStorageStore::open(std::string_view storeNa
 }
 
 bool NewTabBrowser::isWebAddress(std::string_view url) {
-    const auto startsWith = [url](std::string_view scheme) {
-        return url.size() > scheme.size() &&
-               std::equal(scheme.begin(), scheme.end(), url.begin(),
-                          [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
-    };
-    const auto isControlOrSpace = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte <= ' ' || byte == 0x7f;
-    };
-    return (startsWith("http://") || startsWith("https://")) &&
-           std::none_of(url.begin(), url.end(), isControlOrSpace);
+    return frontend::hasWebScheme(url) && !frontend::hasSpaceOrControl(url);
 }
 
 void NewTabBrowser::openUrl(std::string_view url) {

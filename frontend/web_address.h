@@ -1,0 +1,14 @@
+// The first look at a web address the game is to open, the same in every front end.
+#pragma once
+
+#include <string_view>
+
+namespace pictolock::frontend {
+
+// http:// or https://, in any case, followed by something.
+bool hasWebScheme(std::string_view url);
+
+// An ASCII space or control character anywhere in it.
+bool hasSpaceOrControl(std::string_view url);
+
+}  // namespace pictolock::frontend
