@@ -41,9 +41,10 @@ std::string read(const fs::path& file) {
 class Game {
 public:
     Game(const fs::path& dataDir, const fs::path& script) {
+        // The shot at the end of a whole playthrough lands in the build's shots folder.
         std::vector<std::string> args = {
-            PICTOLOCK_BINARY,        "--data-dir", dataDir.string(), "--settings",
-            PICTOLOCK_TEST_SETTINGS, "--script",   script.string()};
+            PICTOLOCK_BINARY, "--data-dir",    dataDir.string(), "--settings",       PICTOLOCK_TEST_SETTINGS,
+            "--script",       script.string(), "--shots",        PICTOLOCK_SHOTS_DIR};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -95,6 +96,7 @@ class SaveUnderFire : public TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
+        fs::create_directories(PICTOLOCK_SHOTS_DIR);
         std::FILE* writer = ::popen(PICTOLOCK_PLAYTHROUGH_SCRIPT_WRITER, "r");
         ASSERT_NE(writer, nullptr);
         std::string whole;
