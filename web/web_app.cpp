@@ -418,8 +418,23 @@ std::string WebApp::openingCommands(double t) const {
     return out;
 }
 
-std::string WebApp::frameCommands() const {
-    const Millis now = clock_.now();
+WebApp::Shown WebApp::shownAt(Millis now) const {
+    Shown shown;
+    shown.revision = stage_.revision();
+    if (houseAds_ && houseAds_->onScreen()) {
+        shown.houseAd = true;
+        shown.houseAdCountdown = houseAds_->secondsBeforeClose();
+    }
+    shown.opening = cues_.opening(now);
+    if (shown.opening) shown.openedLevel = cues_.openedLevel();
+    shown.lockShift = cues_.shakeOffset(now);
+    if (const auto* held = cues_.heldSymbols(now)) shown.heldTexts = *held;
+    shown.confetti = cues_.confetti(now);
+    if (now < noticeUntil_) shown.notice = notice_;
+    return shown;
+}
+
+std::string WebApp::frameCommands(Millis now) const {
     std::string out = frameWithoutNotice(now);
     if (const LayoutEntry* notice = layout_.frontEnd("notice"); notice && now < noticeUntil_) {
         if (!notice->art.empty()) artCommand(out, "notice", notice->art, notice->box, 1.0, {}, false);
@@ -503,10 +518,12 @@ std::string WebApp::frameWithoutNotice(Millis now) const {
 void WebApp::drawIfChanged(bool force) {
     if (exited_) return;
     noteScreen();
-    std::string commands = frameCommands();
-    if (!force && commands == lastDrawn_) return;
-    page::drawFrame(commands);
-    lastDrawn_ = std::move(commands);
+    // Only a frame that shows something new goes to the page.
+    const Millis now = clock_.now();
+    Shown shown = shownAt(now);
+    if (!force && shown == lastDrawn_) return;
+    page::drawFrame(frameCommands(now));
+    lastDrawn_ = std::move(shown);
 }
 
 // The page cannot close its own tab: the game stops here, at once, and the page offers to play again.

@@ -2,10 +2,13 @@
 // frame is drawn only when what it shows has changed.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/game.h"
 #include "app/layout.h"
@@ -63,7 +66,23 @@ private:
     static int onAnimationFrame(double time, void* app);
     void frame(double time);
     void tick();
-    std::string frameCommands() const;
+    // What a frame shows: the control model's revision and the page's own layer over it (the house
+    // advertisement, the answer cues, the notice). Two frames with the same are the same frame.
+    struct Shown {
+        std::uint64_t revision = 0;
+        bool houseAd = false;
+        int houseAdCountdown = 0;
+        std::optional<double> opening;
+        int openedLevel = 0;
+        double lockShift = 0.0;
+        std::optional<std::vector<std::pair<std::string, std::string>>> heldTexts;
+        std::optional<double> confetti;
+        std::optional<std::string> notice;
+
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shownAt(Millis now) const;
+    std::string frameCommands(Millis now) const;
     std::string frameWithoutNotice(Millis now) const;
     std::string openingCommands(double t) const;
     void drawIfChanged(bool force);
@@ -93,7 +112,7 @@ private:
     bool postedRunPending_ = false;
     bool hidden_ = false;
     bool exited_ = false;
-    std::string lastDrawn_;
+    std::optional<Shown> lastDrawn_;
     frontend::AnswerCues cues_;
     std::string solvedLevel_;  // the frame of the level whose lock is opening
     std::string shownScreen_;
