@@ -61,12 +61,4 @@ private:
     std::thread writer_;  // last, so it starts after everything it uses
 };
 
-// For a player who turned analytics off: reports go nowhere.
-class NoAnalytics : public AnalyticsService {
-public:
-    void createTracker(std::string_view) override {}
-    void trackScreenView(std::string_view) override {}
-    void trackEvent(std::string_view, std::string_view, std::string_view) override {}
-};
-
 }  // namespace pictolock::desktop

@@ -27,6 +27,7 @@
 #include "frontend/answer_cues.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
+#include "frontend/no_analytics.h"
 
 namespace pictolock::desktop {
 
@@ -106,7 +107,7 @@ public:
         if (config.analytics)
             analytics_ = std::make_unique<AnalyticsLog>(config.dataDir / "analytics.jsonl");
         else
-            analytics_ = std::make_unique<NoAnalytics>();
+            analytics_ = std::make_unique<frontend::NoAnalytics>();
         game_ = std::make_unique<Game>(PlatformServices{.stage = stage_,
                                                         .loading = loader_,
                                                         .sound = sound_,
@@ -286,28 +287,18 @@ bool App::shotDuringOpening() const {
 void App::codeRefused(int levelNumber) {
     const LevelSpec* level = catalogue_.levelByNumber(levelNumber);
     if (!level) return;
-    std::vector<std::pair<std::string, std::string>> wrong;
-    for (int w = 1; w <= level->wheelCount; ++w) {
-        const std::string path = std::string(level->pictureKey) + "/codeDecimal" +
-                                 (level->wheelCount == 1 ? "" : std::to_string(w)) + "/codeDecimalText";
-        if (const Control* text = stage_.find(path)) wrong.emplace_back(path, text->text());
-    }
-    cues_.refused(std::move(wrong), clock_->now());
+    cues_.refused(frontend::wheelTexts(stage_, *level), clock_->now());
 }
 
 void App::afterScreenChange() {
     if (stage_.screen() == shownScreen_) return;
     shownScreen_ = stage_.screen();
-    cues_.stopShake();
+    cues_.screenShown(shownScreen_, clock_->now());
     focusedButton_.clear();
     if (!hoveredButton_.empty()) {
         hoveredButton_.clear();
         SDL_SetCursor(SDL_GetDefaultCursor());
     }
-    if (shownScreen_ == "TheEnd")
-        cues_.endReached(clock_->now());
-    else
-        cues_.stopConfetti();
 }
 
 void App::showNotice(std::string text) {

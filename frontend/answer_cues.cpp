@@ -21,6 +21,24 @@ void AnswerCues::endReached(Millis now) {
     confettiStart_ = now;
 }
 
+void AnswerCues::screenShown(std::string_view screen, Millis now) {
+    stopShake();
+    if (screen == "TheEnd")
+        endReached(now);
+    else
+        stopConfetti();
+}
+
+std::vector<std::pair<std::string, std::string>> wheelTexts(const Stage& stage, const LevelSpec& level) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (int w = 1; w <= level.wheelCount; ++w) {
+        const std::string path = std::string(level.pictureKey) + "/codeDecimal" +
+                                 (level.wheelCount == 1 ? "" : std::to_string(w)) + "/codeDecimalText";
+        if (const Control* text = stage.find(path)) texts.emplace_back(path, text->text());
+    }
+    return texts;
+}
+
 std::optional<double> AnswerCues::progress(const std::optional<Millis>& start, Millis length, Millis now) {
     if (!start || now < *start || now >= *start + length) return std::nullopt;
     return static_cast<double>((now - *start).count()) / static_cast<double>(length.count());

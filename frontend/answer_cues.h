@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "frontend/loop_clock.h"
+#include "levels/level_catalogue.h"
+#include "ui/control_model.h"
 
 namespace pictolock::frontend {
 
@@ -29,6 +31,8 @@ public:
     void refused(std::vector<std::pair<std::string, std::string>> wrongSymbols, Millis now);
     // The end screen was entered.
     void endReached(Millis now);
+    // Another screen is on show: it ends a shake under way; the end screen's confetti starts with it.
+    void screenShown(std::string_view screen, Millis now);
     // Forgets every cue under way (a new screen that is not the opening's own, for instance).
     void stopShake() { shakeStart_.reset(); }
     void stopConfetti() { confettiStart_.reset(); }
@@ -58,5 +62,8 @@ private:
     std::vector<std::pair<std::string, std::string>> wrongSymbols_;
     std::optional<Millis> confettiStart_;
 };
+
+// What each wheel of the level shows now, by its text's path: a wrong code as it was tried.
+std::vector<std::pair<std::string, std::string>> wheelTexts(const Stage& stage, const LevelSpec& level);
 
 }  // namespace pictolock::frontend

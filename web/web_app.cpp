@@ -362,13 +362,7 @@ void WebApp::codeAccepted(int levelNumber) {
 void WebApp::codeRefused(int levelNumber) {
     const LevelSpec* level = catalogue_.levelByNumber(levelNumber);
     if (!level) return;
-    std::vector<std::pair<std::string, std::string>> wrong;
-    for (int w = 1; w <= level->wheelCount; ++w) {
-        const std::string path = std::string(level->pictureKey) + "/codeDecimal" +
-                                 (level->wheelCount == 1 ? "" : std::to_string(w)) + "/codeDecimalText";
-        if (const Control* text = stage_.find(path)) wrong.emplace_back(path, text->text());
-    }
-    cues_.refused(std::move(wrong), clock_.now());
+    cues_.refused(frontend::wheelTexts(stage_, *level), clock_.now());
 }
 
 // The notice goes by itself: its timer wakes the loop, which draws the frame without it.
@@ -382,11 +376,7 @@ void WebApp::showNotice(std::string text) {
 void WebApp::noteScreen() {
     if (stage_.screen() == shownScreen_) return;
     shownScreen_ = stage_.screen();
-    cues_.stopShake();
-    if (shownScreen_ == "TheEnd")
-        cues_.endReached(clock_.now());
-    else
-        cues_.stopConfetti();
+    cues_.screenShown(shownScreen_, clock_.now());
 }
 
 // The solved level as it was when its code was right, its wheels lighting up and its padlock's shackle

@@ -15,6 +15,7 @@
 #include "frontend/ad_providers.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
+#include "frontend/no_analytics.h"
 #include "platform/platform_services.h"
 
 namespace pictolock::web {
@@ -24,6 +25,7 @@ using frontend::LoopQueue;
 using frontend::LoopTimers;
 using frontend::Millis;
 using frontend::NoAds;
+using frontend::NoAnalytics;
 
 // Reports of the page's fetches, handed on to the game's listener.
 class PageLoading final : public LoadingProgress {
@@ -121,14 +123,6 @@ public:
 
 private:
     std::string trackingId_;
-};
-
-// Analytics switched off in the settings.
-class NoAnalytics final : public AnalyticsService {
-public:
-    void createTracker(std::string_view) override {}
-    void trackScreenView(std::string_view) override {}
-    void trackEvent(std::string_view, std::string_view, std::string_view) override {}
 };
 
 }  // namespace pictolock::web

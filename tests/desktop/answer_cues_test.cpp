@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "app/game.h"
+
 namespace pictolock::frontend {
 namespace {
 
@@ -74,6 +76,47 @@ TEST(AnswerCues, TheConfettiEndsSoNothingWakesTheLoopAfterwards) {
     cues.endReached(Millis{70'000});
     cues.stopConfetti();  // the end screen was left
     EXPECT_FALSE(cues.moving(Millis{70'001}));
+}
+
+TEST(AnswerCues, ANewScreenEndsTheShakeAndOnlyTheEndScreenBringsConfetti) {
+    AnswerCues cues;
+    cues.refused({}, Millis{0});
+    cues.screenShown("L2", Millis{10});
+    EXPECT_FALSE(cues.shaking(Millis{10}));
+    EXPECT_FALSE(cues.confetti(Millis{10}));
+    cues.screenShown("TheEnd", Millis{100});
+    EXPECT_EQ(cues.confetti(Millis{100}), 0.0);
+    cues.refused({}, Millis{200});
+    cues.screenShown("Menu", Millis{300});
+    EXPECT_FALSE(cues.moving(Millis{300})) << "leaving the end screen ends its confetti";
+}
+
+TEST(AnswerCues, TheWrongCodeHeldIsWhatEveryWheelOfTheLevelShows) {
+    const LevelCatalogue catalogue;
+    Stage stage;
+    designControls(stage, catalogue);
+    struct Case {
+        int level;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {1, {"level1/codeDecimal/codeDecimalText"}},
+        {8,
+         {"level15/codeDecimal1/codeDecimalText", "level15/codeDecimal2/codeDecimalText",
+          "level15/codeDecimal3/codeDecimalText", "level15/codeDecimal4/codeDecimalText"}},
+    };
+    for (const Case& c : cases) {
+        const LevelSpec& level = *catalogue.levelByNumber(c.level);
+        stage.setScreen(level.label);
+        stage.at(c.paths.back()).setText("7");
+        const auto texts = wheelTexts(stage, level);
+        ASSERT_EQ(texts.size(), c.paths.size()) << level.label;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i].first, c.paths[i]);
+            EXPECT_EQ(texts[i].second, stage.at(c.paths[i]).text());
+        }
+        EXPECT_EQ(texts.back().second, "7");
+    }
 }
 
 }  // namespace
