@@ -776,24 +776,15 @@ void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double 
     };
     const auto* level = catalogue_.levelByLabel(stage.screen());
 
-    // Each control's effect holds those of its animated ancestors; parents come before their children.
-    std::map<const Control*, Effect> effects;
+    frontend::FrameEffects effects;
     for (const DrawItem& item : drawList(stage, layout_, catalogue_)) {
         const Control& control = *item.control;
         const LayoutEntry& entry = *item.place.entry;
         if (!control.parent()) drawPiecesBelow(entry.z);
-        Effect inherited;
-        for (const Control* up = control.parent(); up; up = up->parent()) {
-            if (const auto it = effects.find(up); it != effects.end()) {
-                inherited = it->second;
-                break;
-            }
-        }
         Effect own = ownEffect(entry, control);
         if (level && layer.lockShift != 0.0 && isLockPart(control, *level)) own.shiftX += layer.lockShift;
         if (control.path() == layer.hoveredButton) own = lifted(entry.box);
-        const Effect effect = inherited.around(own);
-        effects[&control] = effect;
+        const Effect effect = effects.drawnWith(control, own);
         if (!item.place.art.empty())
             paint.art(item.place.artForFrame(control.currentFrame(), control.frameCount()), entry.box, effect,
                       control.scaleX(), entry.frames > 0);

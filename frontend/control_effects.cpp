@@ -20,6 +20,19 @@ Effect ownEffect(const LayoutEntry& entry, const Control& control) {
     return effect;
 }
 
+Effect FrameEffects::drawnWith(const Control& control, const Effect& own) {
+    Effect inherited;
+    for (const Control* up = control.parent(); up; up = up->parent()) {
+        if (const auto it = effects_.find(up); it != effects_.end()) {
+            inherited = it->second;
+            break;
+        }
+    }
+    const Effect effect = inherited.around(own);
+    effects_[&control] = effect;
+    return effect;
+}
+
 bool isLockPart(const Control& control, const LevelSpec& level) {
     const Control* picture = control.parent();
     if (!picture || picture->parent() || picture->name() != level.pictureKey) return false;

@@ -1,6 +1,8 @@
 // How an animated control moves and fades what it draws, and which controls are the lock that shakes.
 #pragma once
 
+#include <map>
+
 #include "app/layout.h"
 #include "levels/level_catalogue.h"
 #include "ui/control_model.h"
@@ -26,6 +28,17 @@ struct Effect {
 // The control's own effect at its animation's present frame: the overlay pops in from 90 % about its
 // centre while fading in; the shadow shows only while it fades out.
 Effect ownEffect(const LayoutEntry& entry, const Control& control);
+
+// The effects of one frame's controls, met in drawing order (parents before their children): each control's
+// effect holds those of its animated ancestors.
+class FrameEffects {
+public:
+    // The effect the control is drawn with, given its own; kept for its children.
+    Effect drawnWith(const Control& control, const Effect& own);
+
+private:
+    std::map<const Control*, Effect> effects_;
+};
 
 // A lock's part of the level on screen: a wheel's display or step buttons, or the submit button.
 bool isLockPart(const Control& control, const LevelSpec& level);

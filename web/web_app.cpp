@@ -475,23 +475,14 @@ std::string WebApp::frameWithoutNotice(Millis now) const {
         }
     };
 
-    // Each control's effect holds those of its animated ancestors; parents come before their children.
-    std::map<const Control*, Effect> effects;
+    frontend::FrameEffects effects;
     for (const frontend::DrawItem& item : frontend::drawList(stage_, layout_, catalogue_)) {
         const Control& control = *item.control;
         const LayoutEntry& entry = *item.place.entry;
         if (!control.parent()) piecesBelow(entry.z);
-        Effect inherited;
-        for (const Control* up = control.parent(); up; up = up->parent()) {
-            if (const auto it = effects.find(up); it != effects.end()) {
-                inherited = it->second;
-                break;
-            }
-        }
         Effect own = ownEffect(entry, control);
         if (level && lockShift != 0.0 && isLockPart(control, *level)) own.shiftX += lockShift;
-        const Effect effect = inherited.around(own);
-        effects[&control] = effect;
+        const Effect effect = effects.drawnWith(control, own);
         if (effect.hidden || effect.opacity <= 0.0) continue;
         const std::string path = control.path();
         if (!item.place.art.empty())
