@@ -156,14 +156,14 @@ const MixerSound::Cue* MixerSound::cueFor(std::string_view assetName) {
     if (const auto it = cues_.find(assetName); it != cues_.end()) return &it->second;
     Cue cue;
     const auto bytes = assets_.bytes("sounds/" + std::string(assetName) + ".wav");
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
     Uint32 size = 0;
-    if (bytes && SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, &spec,
-                                &data, &size)) {
+    if (bytes && SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1,
+                                &wavFormat, &data, &size)) {
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, mixChannels,
-                              mixFrequency) >= 0) {
+        if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS,
+                              mixChannels, mixFrequency) >= 0) {
             std::vector<Uint8> buffer(static_cast<std::size_t>(size) * std::max(cvt.len_mult, 1));
             std::copy(data, data + size, buffer.begin());
             cvt.buf = buffer.data();

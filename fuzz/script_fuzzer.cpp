@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lastLine = command.line;
         const std::string& verb = command.verb;
         require(verb == "tap" || verb == "key" || verb == "wait" || verb == "frames" || verb == "shot" ||
-                    verb == "expect" || verb == "quit",
+                    verb == "expect" || verb == "quit" || verb == "push" || verb == "mouse",
                 "every command taken is one the loop runs");
         if (verb == "shot") {
             require(command.args.size() == 1 && command.args[0].find('/') == std::string::npos,
