@@ -3,24 +3,16 @@
 // what a still screen costs.
 "use strict";
 
-const { test, before, after } = require("node:test");
+const { test, after } = require("node:test");
 const fs = require("node:fs");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const h = require("./harness");
 
 const report = {};
-let server;
-let browser;
-
-before(async () => {
-  server = await h.serve(h.requireSite());
-  ({ browser } = await h.launchPhone());
-});
+const suite = h.phoneOnSite();
 
 after(async () => {
-  await browser?.close();
-  await server?.stop();
   const file = path.join(h.repo, "build", "wasm", "budgets.json");
   fs.mkdirSync(path.dirname(file), { recursive: true });
   fs.writeFileSync(file, JSON.stringify(report, null, 2) + "\n");
@@ -89,13 +81,13 @@ test("download sizes: the game's code gzipped", () => {
 
 test("first visit at 9 Mbit/s, 85 ms and 4 × CPU, then the repeat visit offline", async () => {
   const site = h.requireSite();
-  const context = await browser.newContext(h.phone);
+  const context = await suite.browser.newContext(h.phone);
   try {
     await context.addInitScript(instrument);
     const page = await context.newPage();
     const phoneLink = await slowPhone(page);
-    server.requests.length = 0;
-    await page.goto(server.url);
+    suite.server.requests.length = 0;
+    await page.goto(suite.server.url);
     await h.waitForScreen(page, "Menu", 60000);
     const screens = await page.evaluate(() => window.budget.screens);
     report["first visit to loading done (ms)"] = Math.round(screens.Name);
@@ -108,7 +100,7 @@ test("first visit at 9 Mbit/s, 85 ms and 4 × CPU, then the repeat visit offline
     await page.evaluate(async () => (await navigator.serviceWorker.ready).active.state);
     let raw = 0;
     let compressed = 0;
-    for (const { path: requested, status } of server.requests) {
+    for (const { path: requested, status } of suite.server.requests) {
       raw += headerBytes;
       compressed += headerBytes;
       const file = path.join(site, requested.endsWith("/") ? requested + "index.html" : requested);
@@ -117,14 +109,14 @@ test("first visit at 9 Mbit/s, 85 ms and 4 × CPU, then the repeat visit offline
         compressed += /\.(png|woff2|mp3)$/.test(file) ? fs.statSync(file).size : gzipped(file);
       }
     }
-    report["first visit, everything with the offline copy (requests)"] = server.requests.length;
+    report["first visit, everything with the offline copy (requests)"] = suite.server.requests.length;
     report["first visit, everything (KB on the wire, uncompressed server)"] = kilobytes(raw);
     report["first visit, everything (KB on the wire, gzipping host)"] = kilobytes(compressed);
 
     await context.setOffline(true);
     const again = await context.newPage();
     await slowPhone(again);
-    await again.goto(server.url);
+    await again.goto(suite.server.url);
     await h.waitForScreen(again, "Menu", 60000);
     const repeat = await again.evaluate(() => window.budget.screens);
     report["repeat visit offline to loading done (ms, 4 × CPU)"] = Math.round(repeat.Name);
@@ -135,10 +127,10 @@ test("first visit at 9 Mbit/s, 85 ms and 4 × CPU, then the repeat visit offline
 });
 
 test("a tap to its drawn frame, and a still screen's frames and timers", async () => {
-  const context = await browser.newContext(h.phone);
+  const context = await suite.browser.newContext(h.phone);
   try {
     await context.addInitScript(instrument);
-    const { page } = await h.openGame(context, server.url);
+    const { page } = await h.openGame(context, suite.server.url);
     await h.waitForScreen(page, "Menu", 30000);
     await h.tap(page, "buttonStart");
     await h.waitForScreen(page, "L1");

@@ -100,6 +100,22 @@ async function launchPhone(env) {
   return { browser, context };
 }
 
+// For a test file that plays the built site in one phone browser: the site is served and Chromium started
+// before its tests, and both end after them; `server` and `browser` are set on the answer meanwhile.
+function phoneOnSite() {
+  const { before, after } = require("node:test");
+  const shared = { server: null, browser: null };
+  before(async () => {
+    shared.server = await serve(requireSite());
+    ({ browser: shared.browser } = await launchPhone());
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.stop();
+  });
+  return shared;
+}
+
 // A browser with a profile folder that outlives it, as a phone's browser keeps its data between starts.
 async function launchPhoneWithProfile(profileDir, env) {
   return chromium.launchPersistentContext(profileDir, { ...launchOptions(env), ...phone });
@@ -323,6 +339,7 @@ module.exports = {
   launchPhoneWithProfile,
   openGame,
   phone,
+  phoneOnSite,
   removeFolder,
   repo,
   requireSite,

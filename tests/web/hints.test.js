@@ -1,26 +1,15 @@
 // Hints on the phone: the house advertisement before the hint, and no advertisement at all with ?ads=none.
 "use strict";
 
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const h = require("./harness");
 
-let server;
-let browser;
-
-before(async () => {
-  server = await h.serve(h.requireSite());
-  ({ browser } = await h.launchPhone());
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = h.phoneOnSite();
 
 async function levelOne(address) {
-  const context = await browser.newContext(h.phone);
-  const game = await h.openGame(context, server.url + address);
+  const context = await suite.browser.newContext(h.phone);
+  const game = await h.openGame(context, suite.server.url + address);
   await h.waitForScreen(game.page, "Menu", 30000);
   await h.tap(game.page, "buttonStart");
   await h.waitForScreen(game.page, "L1");

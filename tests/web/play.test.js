@@ -1,27 +1,16 @@
 // Playing the phone edition by touch: the first launch, solving level 1, a wrong code and the first cue.
 "use strict";
 
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const h = require("./harness");
 
 const savedLevelKey = "pictolock/savedLevelSharedObject/savedLevel";
-let server;
-let browser;
-
-before(async () => {
-  server = await h.serve(h.requireSite());
-  ({ browser } = await h.launchPhone());
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = h.phoneOnSite();
 
 async function freshGame() {
-  const context = await browser.newContext(h.phone);
-  const game = await h.openGame(context, server.url);
+  const context = await suite.browser.newContext(h.phone);
+  const game = await h.openGame(context, suite.server.url);
   await h.waitForScreen(game.page, "Menu", 30000);
   return { context, ...game };
 }
