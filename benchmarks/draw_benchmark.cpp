@@ -19,6 +19,7 @@
 
 using namespace pictolock;
 using namespace pictolock::desktop;
+using namespace pictolock::frontend;
 
 namespace {
 
