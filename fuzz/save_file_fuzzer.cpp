@@ -6,20 +6,12 @@
 #include <string_view>
 
 #include "desktop/save_store.h"
+#include "fuzz/fuzz_rules.h"
 #include "levels/level_catalogue.h"
 
 using namespace pictolock;
 using namespace pictolock::desktop;
-
-namespace {
-
-void require(bool holds, const char* rule) {
-    if (holds) return;
-    std::fprintf(stderr, "save rule broken: %s\n", rule);
-    std::abort();
-}
-
-}  // namespace
+using pictolock::fuzz::require;
 
 // The first byte picks the level saved (2 to 33, as the game writes, or now and then one it never writes);
 // the rest is what the file held.
@@ -35,25 +27,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         old = parseSaveFile(bytes);
     const SaveMerge merge = mergeSave(old, {{"savedLevel", level}});
 
-    require(merge.text.size() <= maxSaveFileBytes, "what is written fits the read limit");
+    require("save", merge.text.size() <= maxSaveFileBytes, "what is written fits the read limit");
     const SaveFileContents back = parseSaveFile(merge.text);
-    require(back.wellFormed, "what is written is the game's own form");
-    require(canonicalSaveText(back.numbers) == merge.text, "saving what was read writes the same bytes");
+    require("save", back.wellFormed, "what is written is the game's own form");
+    require("save", canonicalSaveText(back.numbers) == merge.text,
+            "saving what was read writes the same bytes");
     const auto saved = back.numbers.find("savedLevel");
-    require(saved != back.numbers.end(), "the level is saved");
+    require("save", saved != back.numbers.end(), "the level is saved");
     double expected = level;
     if (const auto before = old.numbers.find("savedLevel"); before != old.numbers.end()) {
         const double v = before->second;
         if (v == static_cast<double>(static_cast<long long>(v)) && v >= 0 && v <= levelCount && v > level)
             expected = v;
     }
-    require(saved->second == expected, "the level saved is the higher of the file's and the game's");
+    require("save", saved->second == expected, "the level saved is the higher of the file's and the game's");
     if (!merge.keepOld) {
-        require(old.wellFormed, "a file not in the game's form is kept beside");
+        require("save", old.wellFormed, "a file not in the game's form is kept beside");
         for (const auto& [key, value] : old.numbers) {
             const auto kept = back.numbers.find(key);
-            require(kept != back.numbers.end(), "a number the file held survives the save");
-            if (key != "savedLevel") require(kept->second == value, "a number the file held keeps its value");
+            require("save", kept != back.numbers.end(), "a number the file held survives the save");
+            if (key != "savedLevel")
+                require("save", kept->second == value, "a number the file held keeps its value");
         }
     }
     return 0;

@@ -10,34 +10,20 @@
 
 #include "desktop/settings_file.h"
 #include "desktop/system_browser.h"
+#include "fuzz/fuzz_rules.h"
 
 using namespace pictolock;
 using namespace pictolock::desktop;
-
-namespace {
-
-void require(bool holds, const char* rule) {
-    if (holds) return;
-    std::fprintf(stderr, "settings rule broken: %s\n", rule);
-    std::abort();
-}
-
-bool plainLine(const std::string& text) {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7f;
-    });
-}
-
-}  // namespace
+using pictolock::fuzz::plainLine;
+using pictolock::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > maxSettingsBytes) return 0;  // the reader refuses such a file before parsing it
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto read = parseSettings(text, "settings.toml");
     if (const auto* error = std::get_if<SettingsError>(&read)) {
-        require(plainLine(error->message()), "a refusal is one line with no control characters");
-        require(error->message().starts_with("settings.toml:"), "a refusal names the file");
+        require("settings", plainLine(error->message()), "a refusal is one line with no control characters");
+        require("settings", error->message().starts_with("settings.toml:"), "a refusal names the file");
         return 0;
     }
     const Settings& game = std::get<DesktopSettings>(read).game;
@@ -45,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    &game.moreGamesUrl, &game.fullEditionUrl}) {
         // An address left unset opens nothing (the window says it is not available); any other is one the
         // browser is handed, so it must be a web address.
-        require(url->empty() || SystemBrowser::isWebAddress(*url), "every address taken is one the game opens");
+        require("settings", url->empty() || SystemBrowser::isWebAddress(*url),
+                "every address taken is one the game opens");
     }
     return 0;
 }
