@@ -75,6 +75,28 @@ struct Box {
     double area() const { return (right - left) * (bottom - top); }
 };
 
+// Where a number that has reached `j` ends: more digits, one dot (unless `dot` says it had one) and one
+// exponent with its sign. SVG packs numbers together, so "1.5.5" is two numbers and "-5-5" too.
+size_t numberEnd(std::string_view s, size_t j, bool dot) {
+    bool exponent = false;
+    while (j < s.size()) {
+        const char c = s[j];
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            ++j;
+        } else if (c == '.' && !dot && !exponent) {
+            dot = true;
+            ++j;
+        } else if ((c == 'e' || c == 'E') && !exponent) {
+            exponent = true;
+            ++j;
+            if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
+        } else {
+            break;
+        }
+    }
+    return j;
+}
+
 // A run of numbers in an attribute: "10 20", "10,20", "-5-5", "1.5.5", "1e2".
 std::vector<double> numbers(std::string_view s) {
     std::vector<double> out;
@@ -85,24 +107,7 @@ std::vector<double> numbers(std::string_view s) {
             ++i;
             continue;
         }
-        size_t j = i + 1;
-        bool dot = ch == '.';
-        bool exponent = false;
-        while (j < s.size()) {
-            const char c = s[j];
-            if (std::isdigit(static_cast<unsigned char>(c))) {
-                ++j;
-            } else if (c == '.' && !dot && !exponent) {
-                dot = true;
-                ++j;
-            } else if ((c == 'e' || c == 'E') && !exponent) {
-                exponent = true;
-                ++j;
-                if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
-            } else {
-                break;
-            }
-        }
+        const size_t j = numberEnd(s, i + 1, ch == '.');
         out.push_back(std::strtod(std::string(s.substr(i, j - i)).c_str(), nullptr));
         i = j;
     }
@@ -171,22 +176,7 @@ std::vector<Point> pathPoints(std::string_view d) {
         if (flag) return d[i++] == '1' ? 1.0 : 0.0;
         size_t j = i;
         if (d[j] == '-' || d[j] == '+') ++j;
-        bool dot = false, exponent = false;
-        while (j < d.size()) {
-            const char c = d[j];
-            if (std::isdigit(static_cast<unsigned char>(c))) {
-                ++j;
-            } else if (c == '.' && !dot && !exponent) {
-                dot = true;
-                ++j;
-            } else if ((c == 'e' || c == 'E') && !exponent) {
-                exponent = true;
-                ++j;
-                if (j < d.size() && (d[j] == '-' || d[j] == '+')) ++j;
-            } else {
-                break;
-            }
-        }
+        j = numberEnd(d, j, false);
         if (j == i) {
             ++i;
             return std::nullopt;
