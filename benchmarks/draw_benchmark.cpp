@@ -100,8 +100,8 @@ void firstFrameOf(benchmark::State& state, const std::function<void(headless::Pl
         s.renderer->dropCaches();
         if (ahead) {
             for (const Renderer::ArtNeed& need : s.renderer->missingArt(driver.stage(), {})) {
-                if (const auto drawn = drawSvgPixels(s.svgFonts, *s.assets.bytes(need.file), need.width, need.height,
-                                                     s.renderer->blendsPremultiplied()))
+                if (const auto drawn = drawSvgPixels(s.svgFonts, *s.assets.bytes(need.file), need.width,
+                                                     need.height, s.renderer->blendsPremultiplied()))
                     s.renderer->adopt(need, *drawn);
             }
         }

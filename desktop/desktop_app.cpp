@@ -626,7 +626,8 @@ void App::rasterNextFrameAhead() {
     queue_.runOffLoop([this, need = *next, premultiplied = renderer_.blendsPremultiplied(), spare] {
         auto drawn = std::make_shared<std::optional<RasterPixels>>();
         if (const auto bytes = assets_.bytes(need.file))
-            *drawn = drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied, std::move(*spare));
+            *drawn =
+                drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied, std::move(*spare));
         return std::function<void()>([this, need, drawn] {
             if (*drawn) renderer_.adoptAnimationFrame(need, std::move(**drawn));
         });
@@ -947,9 +948,9 @@ int runDesktopGame(const AppConfig& config) {
     const SvgFonts svgFonts(config.fonts.regular, config.fonts.bold);
     std::thread warmUp([&svgFonts] {
         drawSvgPixels(svgFonts,
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><text y=\"8\" "
-            "font-family=\"DejaVu Sans\" font-weight=\"bold\">P</text></svg>",
-            8, 8, true);
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><text y=\"8\" "
+                      "font-family=\"DejaVu Sans\" font-weight=\"bold\">P</text></svg>",
+                      8, 8, true);
     });
     struct Join {
         std::thread& thread;

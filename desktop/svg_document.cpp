@@ -10,8 +10,8 @@
 namespace pictolock::desktop {
 
 SvgMatrix SvgMatrix::after(const SvgMatrix& in) const {
-    return {a * in.a + c * in.b,       b * in.a + d * in.b,       a * in.c + c * in.d,
-            b * in.c + d * in.d,       a * in.e + c * in.f + e, b * in.e + d * in.f + f};
+    return {a * in.a + c * in.b, b * in.a + d * in.b,     a * in.c + c * in.d,
+            b * in.c + d * in.d, a * in.e + c * in.f + e, b * in.e + d * in.f + f};
 }
 
 SvgStyle SvgStyle::over(const SvgStyle& parent) const {
@@ -39,8 +39,12 @@ namespace {
 
 // ---- numbers and lists, as SVG writes them ----
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads text a piece at a time.
 struct Scanner {
@@ -230,7 +234,8 @@ struct PathBuilder {
         double delta = angleOf((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
         if (!sweep && delta > 0) delta -= 2 * std::numbers::pi;
         if (sweep && delta < 0) delta += 2 * std::numbers::pi;
-        const int pieces = std::clamp(static_cast<int>(std::ceil(std::abs(delta) / (std::numbers::pi / 2) - 1e-9)), 1, 4);
+        const int pieces =
+            std::clamp(static_cast<int>(std::ceil(std::abs(delta) / (std::numbers::pi / 2) - 1e-9)), 1, 4);
         const double step = delta / pieces;
         const double t = 4.0 / 3.0 * std::tan(step / 4);
         auto point = [&](double a, double px, double py) {
@@ -242,8 +247,10 @@ struct PathBuilder {
         double a0 = theta;
         for (int i = 0; i < pieces; ++i) {
             const double a1 = a0 + step;
-            const auto [p1x, p1y] = point(a0, std::cos(a0) - t * std::sin(a0), std::sin(a0) + t * std::cos(a0));
-            const auto [p2x, p2y] = point(a1, std::cos(a1) + t * std::sin(a1), std::sin(a1) - t * std::cos(a1));
+            const auto [p1x, p1y] =
+                point(a0, std::cos(a0) - t * std::sin(a0), std::sin(a0) + t * std::cos(a0));
+            const auto [p2x, p2y] =
+                point(a1, std::cos(a1) + t * std::sin(a1), std::sin(a1) - t * std::cos(a1));
             if (i == pieces - 1)
                 cubic(p1x, p1y, p2x, p2y, toX, toY);
             else {
@@ -258,10 +265,14 @@ struct PathBuilder {
 // How many numbers each command takes.
 int argumentsOf(char command) {
     switch (command | 0x20) {
-        case 'm': case 'l': case 't': return 2;
-        case 'h': case 'v': return 1;
+        case 'm':
+        case 'l':
+        case 't': return 2;
+        case 'h':
+        case 'v': return 1;
         case 'c': return 6;
-        case 's': case 'q': return 4;
+        case 's':
+        case 'q': return 4;
         case 'a': return 7;
         case 'z': return 0;
         default: return -1;
@@ -275,7 +286,7 @@ SvgPathReading readSvgPath(std::string_view data) {
     PathBuilder path{reading.segments};
     Scanner s{data};
     char command = 0;
-    char last = 0;                    // the command before, for the reflected control points of S and T
+    char last = 0;                      // the command before, for the reflected control points of S and T
     double controlX = 0, controlY = 0;  // the last control point of the curve before
     bool first = true;
     auto fail = [&](std::string message) {
@@ -358,9 +369,7 @@ SvgPathReading readSvgPath(std::string_view data) {
                 controlY = qy;
                 break;
             }
-            case 'a':
-                path.arc(v[0], v[1], v[2], v[3] != 0, v[4] != 0, ox + v[5], oy + v[6]);
-                break;
+            case 'a': path.arc(v[0], v[1], v[2], v[3] != 0, v[4] != 0, ox + v[5], oy + v[6]); break;
             case 'z': path.close(); break;
         }
         if (reading.segments.size() > maxSvgSegments) return fail("too many segments");
@@ -401,7 +410,8 @@ std::optional<SvgMatrix> readSvgTransform(std::string_view text) {
         } else if (name == "scale" && (n == 1 || n == 2)) {
             step = {v[0], 0, 0, n == 2 ? v[1] : v[0], 0, 0};
         } else if (name == "rotate" && (n == 1 || n == 3)) {
-            const SvgMatrix turn{std::cos(radians), std::sin(radians), -std::sin(radians), std::cos(radians), 0, 0};
+            const SvgMatrix turn{
+                std::cos(radians), std::sin(radians), -std::sin(radians), std::cos(radians), 0, 0};
             step = SvgMatrix{1, 0, 0, 1, v[1], v[2]}.after(turn).after(SvgMatrix{1, 0, 0, 1, -v[1], -v[2]});
         } else if (name == "skewX" && n == 1) {
             step = {1, 0, std::tan(radians), 1, 0, 0};
@@ -494,7 +504,9 @@ private:
         return false;
     }
 
-    static bool nameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
+    static bool nameStart(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
     static bool nameChar(char c) { return nameStart(c) || isDigit(c) || c == '-' || c == '.'; }
 
     std::string name() {
@@ -515,17 +527,22 @@ private:
             if (semi == std::string_view::npos || semi - i > 10) return false;
             const std::string_view entity = raw.substr(i + 1, semi - i - 1);
             i = semi;
-            if (entity == "amp") out += '&';
-            else if (entity == "lt") out += '<';
-            else if (entity == "gt") out += '>';
-            else if (entity == "quot") out += '"';
-            else if (entity == "apos") out += '\'';
+            if (entity == "amp")
+                out += '&';
+            else if (entity == "lt")
+                out += '<';
+            else if (entity == "gt")
+                out += '>';
+            else if (entity == "quot")
+                out += '"';
+            else if (entity == "apos")
+                out += '\'';
             else if (entity.starts_with('#') && entity.size() > 1) {
                 unsigned code = 0;
                 const bool hexadecimal = entity[1] == 'x';
                 const std::string_view digits = entity.substr(hexadecimal ? 2 : 1);
-                const auto [end, problem] =
-                    std::from_chars(digits.data(), digits.data() + digits.size(), code, hexadecimal ? 16 : 10);
+                const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(),
+                                                            code, hexadecimal ? 16 : 10);
                 if (digits.empty() || problem != std::errc{} || end != digits.data() + digits.size() ||
                     code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
                     return false;
@@ -713,7 +730,8 @@ bool presentation(std::string_view name, std::string_view value, SvgStyle& style
             dashes.emplace();
         } else {
             dashes = numberList(v, 64);
-            if (dashes && (dashes->empty() || std::any_of(dashes->begin(), dashes->end(), [](double d) { return d < 0; })))
+            if (dashes && (dashes->empty() ||
+                           std::any_of(dashes->begin(), dashes->end(), [](double d) { return d < 0; })))
                 dashes.reset();
             else if (dashes && std::all_of(dashes->begin(), dashes->end(), [](double d) { return d == 0; }))
                 dashes->clear();  // all gaps and no dashes is drawn solid, as SVG says
@@ -985,7 +1003,10 @@ private:
             } else if (name == "x1" || name == "y1" || name == "x2" || name == "y2") {
                 const auto f = fraction(value);
                 if (!f) unknownValue(element, name, value);
-                (name == "x1" ? out.x1 : name == "y1" ? out.y1 : name == "x2" ? out.x2 : out.y2) = f.value_or(0);
+                (name == "x1"   ? out.x1
+                 : name == "y1" ? out.y1
+                 : name == "x2" ? out.x2
+                                : out.y2) = f.value_or(0);
             } else if (name == "gradientUnits") {
                 if (value == "userSpaceOnUse")
                     out.userSpace = true;

@@ -73,10 +73,10 @@ struct SvgNode {
     std::optional<SvgMatrix> transform;
     double opacity = 1;    // group opacity: the element and its children are drawn together, then faded
     std::string clipPath;  // the id of a clipPath, or empty
-    std::vector<SvgNode> children;      // group
-    std::vector<SvgSegment> path;       // shape
-    double textX = 0, textY = 0;        // text
-    std::vector<SvgTextRun> runs;       // text
+    std::vector<SvgNode> children;  // group
+    std::vector<SvgSegment> path;   // shape
+    double textX = 0, textY = 0;    // text
+    std::vector<SvgTextRun> runs;   // text
 };
 
 struct SvgGradientStop {

@@ -41,9 +41,9 @@ cairo_font_face_t* openFace(const std::string& file, std::string& problem) {
     }
     cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(own->face, 0);
     if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
-        cairo_font_face_set_user_data(face, &ownFaceKey, own.get(),
-                                      [](void* data) { delete static_cast<OwnFace*>(data); }) !=
-            CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_set_user_data(face, &ownFaceKey, own.get(), [](void* data) {
+            delete static_cast<OwnFace*>(data);
+        }) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(face);
         problem = "cairo cannot use the font " + file;
         return nullptr;
@@ -174,7 +174,8 @@ private:
         cairo_get_matrix(cr_, &clipSpace);
         for (const SvgNode& shape : clip.shapes) {
             cairo_set_matrix(cr_, &clipSpace);
-            if (shown && shape.kind == SvgNode::Kind::shape && (!shape.transform || transform(cr_, *shape.transform)))
+            if (shown && shape.kind == SvgNode::Kind::shape &&
+                (!shape.transform || transform(cr_, *shape.transform)))
                 appendPath(cr_, shape.path);
         }
         cairo_set_matrix(cr_, &before);
@@ -223,8 +224,8 @@ private:
     // Fills, then strokes, the current path as `style` says, and clears it.
     void fillAndStroke(const SvgStyle& style, double fade) {
         double box[4] = {};
-        const bool gradient = style.fill->kind == SvgPaint::Kind::gradient ||
-                              style.stroke->kind == SvgPaint::Kind::gradient;
+        const bool gradient =
+            style.fill->kind == SvgPaint::Kind::gradient || style.stroke->kind == SvgPaint::Kind::gradient;
         if (gradient) cairo_path_extents(cr_, &box[0], &box[1], &box[2], &box[3]);
         if (source(*style.fill, *style.fillOpacity * fade, box)) {
             cairo_set_fill_rule(cr_, *style.fillRule == SvgFillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD
@@ -235,10 +236,10 @@ private:
             cairo_set_line_width(cr_, *style.strokeWidth);
             cairo_set_line_join(cr_, *style.lineJoin == SvgLineJoin::round   ? CAIRO_LINE_JOIN_ROUND
                                      : *style.lineJoin == SvgLineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                              : CAIRO_LINE_JOIN_MITER);
+                                                                             : CAIRO_LINE_JOIN_MITER);
             cairo_set_line_cap(cr_, *style.lineCap == SvgLineCap::round    ? CAIRO_LINE_CAP_ROUND
                                     : *style.lineCap == SvgLineCap::square ? CAIRO_LINE_CAP_SQUARE
-                                                                            : CAIRO_LINE_CAP_BUTT);
+                                                                           : CAIRO_LINE_CAP_BUTT);
             cairo_set_miter_limit(cr_, 4);
             dash(*style.dashes);
             cairo_stroke_preserve(cr_);
@@ -256,7 +257,8 @@ private:
         double length = 0;
         cairo_path_t* path = cairo_copy_path_flat(cr_);
         double x = 0, y = 0;
-        for (int i = 0; path->status == CAIRO_STATUS_SUCCESS && i < path->num_data; i += path->data[i].header.length) {
+        for (int i = 0; path->status == CAIRO_STATUS_SUCCESS && i < path->num_data;
+             i += path->data[i].header.length) {
             const cairo_path_data_t& head = path->data[i];
             if (head.header.type == CAIRO_PATH_MOVE_TO) {
                 x = path->data[i + 1].point.x;
@@ -291,8 +293,8 @@ private:
         cairo_glyph_t* glyphs = nullptr;
         int count = 0;
         if (cairo_scaled_font_text_to_glyphs(font, 0, 0, run.text.data(), static_cast<int>(run.text.size()),
-                                             &glyphs, &count, nullptr, nullptr, nullptr) !=
-            CAIRO_STATUS_SUCCESS) {
+                                             &glyphs, &count, nullptr, nullptr,
+                                             nullptr) != CAIRO_STATUS_SUCCESS) {
             return false;
         }
         std::vector<double> kerning(static_cast<std::size_t>(count), 0.0);
@@ -341,7 +343,9 @@ private:
         }
         // Letter spacing goes between the characters, none after the last.
         if (!runs.empty() && !runs.back().glyphs.empty()) pen -= *runs.back().style.letterSpacing;
-        const double shift = *style.anchor == SvgAnchor::middle ? pen / 2 : *style.anchor == SvgAnchor::end ? pen : 0;
+        const double shift = *style.anchor == SvgAnchor::middle ? pen / 2
+                             : *style.anchor == SvgAnchor::end  ? pen
+                                                                : 0;
         for (Run& run : runs) {
             for (cairo_glyph_t& glyph : run.glyphs) {
                 glyph.x += node.textX - shift;

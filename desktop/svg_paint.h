@@ -26,9 +26,9 @@ public:
     const std::string& problem() const { return problem_; }
 
 private:
+    std::string problem_;  // first: opening the faces writes it
     cairo_font_face_t* regular_ = nullptr;
     cairo_font_face_t* bold_ = nullptr;
-    std::string problem_;
 };
 
 // Paints `document` over `width` x `height` pixels of `cr`: the picture's own size is stretched to that box

@@ -124,13 +124,13 @@ std::optional<Raster> newRaster(SDL_Renderer* renderer, int width, int height) {
 
 }  // namespace
 
-std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg, int width,
-                                   int height) {
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg,
+                                   int width, int height) {
     return rasterizeSvg(renderer, fonts, svg, width, height, std::nullopt);
 }
 
-std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg, int width,
-                                   int height, std::optional<Raster> reuse) {
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg,
+                                   int width, int height, std::optional<Raster> reuse) {
     const std::optional<SvgDocument> document = readSvg(svg, width, height);
     if (!document) return std::nullopt;
     if (reuse && reuse->texture && reuse->width == width && reuse->height == height) {

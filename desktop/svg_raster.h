@@ -1,4 +1,5 @@
-// Turns the bytes of an SVG into an SDL texture of an exact pixel size, drawn by our own painter through cairo.
+// Turns the bytes of an SVG into an SDL texture of an exact pixel size, drawn by our own painter through
+// cairo.
 #pragma once
 
 #include <SDL.h>
@@ -33,14 +34,14 @@ struct Raster {
 // are kept so where the renderer offers the premultiplied blend mode and turned into straight alpha where
 // it does not (SDL's software renderer), so soft edges never darken. Nothing when the bytes are not an SVG
 // the game can read or the texture cannot be made; SDL_GetError() then says why. Text is drawn in `fonts`.
-std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg, int width,
-                                   int height);
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg,
+                                   int width, int height);
 
 // The same into a raster made before, when it has this size: its texture is drawn over in place (the intro's
 // frames share one), so no new pixel memory is taken. Otherwise, or when the new picture cannot be drawn, a
 // new raster as above.
-std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg, int width,
-                                   int height, std::optional<Raster> reuse);
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg,
+                                   int width, int height, std::optional<Raster> reuse);
 
 // Whether the renderer blends premultiplied colours itself (else rasters hold straight ones).
 bool blendsPremultiplied(SDL_Renderer* renderer);

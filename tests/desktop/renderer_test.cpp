@@ -570,8 +570,8 @@ TEST_F(RendererTest, ArtRasteredAheadOffTheLoopIsWhatTheScreenThenDrawsFromItsCa
     EXPECT_EQ(needs, (std::vector<Need>{{"t/white.svg", 720, 1280}, {"t/red.svg", 200, 100}}))
         << "what the screen shows, once each, at the window's scale";
     for (const Need& need : needs) {
-        const auto drawn = drawSvgPixels(scene.svgFonts, *scene.assets.bytes(need.file), need.width, need.height,
-                                         scene.renderer.blendsPremultiplied());
+        const auto drawn = drawSvgPixels(scene.svgFonts, *scene.assets.bytes(need.file), need.width,
+                                         need.height, scene.renderer.blendsPremultiplied());
         ASSERT_TRUE(drawn) << SDL_GetError();
         scene.renderer.adopt(need, *drawn);
     }

@@ -30,8 +30,8 @@ std::string written(const std::vector<SvgSegment>& path) {
             case SvgSegment::Kind::move: out += "M" + number(s.x) + "," + number(s.y); break;
             case SvgSegment::Kind::line: out += "L" + number(s.x) + "," + number(s.y); break;
             case SvgSegment::Kind::cubic:
-                out += "C" + number(s.x1) + "," + number(s.y1) + " " + number(s.x2) + "," + number(s.y2) + " " +
-                       number(s.x) + "," + number(s.y);
+                out += "C" + number(s.x1) + "," + number(s.y1) + " " + number(s.x2) + "," + number(s.y2) +
+                       " " + number(s.x) + "," + number(s.y);
                 break;
             case SvgSegment::Kind::close: out += "Z"; break;
         }
@@ -50,21 +50,22 @@ TEST(SvgReader, PathDataReadsTheWaySvgWritesIt) {
         const char* segments;
     };
     const Case cases[] = {
-        {"M0 0L10 0 20 0", "M0,0 L10,0 L20,0"},               // a command repeats without its letter
-        {"m1 1 2 2 3 3", "M1,1 L3,3 L6,6"},                   // numbers after a move are lines
-        {"M1.5.5L1e2-1", "M1.5,0.5 L100,-1"},                 // a second point starts a number; exponents
-        {"M0,0 h10 v10 H0 z", "M0,0 L10,0 L10,10 L0,10 Z"},   // horizontal and vertical lines
-        {"M10 10l5 0zm1 1", "M10,10 L15,10 Z M11,11"},        // after a close, the subpath's start
+        {"M0 0L10 0 20 0", "M0,0 L10,0 L20,0"},              // a command repeats without its letter
+        {"m1 1 2 2 3 3", "M1,1 L3,3 L6,6"},                  // numbers after a move are lines
+        {"M1.5.5L1e2-1", "M1.5,0.5 L100,-1"},                // a second point starts a number; exponents
+        {"M0,0 h10 v10 H0 z", "M0,0 L10,0 L10,10 L0,10 Z"},  // horizontal and vertical lines
+        {"M10 10l5 0zm1 1", "M10,10 L15,10 Z M11,11"},       // after a close, the subpath's start
         {"M0 0c1 1 2 2 3 3s4 4 5 5", "M0,0 C1,1 2,2 3,3 C4,4 7,7 8,8"},  // the reflected control point
-        {"M0 0S1 1 2 2", "M0,0 C0,0 1,1 2,2"},                // with no curve before, the current point
-        {"M0 0Q3 0 3 3", "M0,0 C2,0 3,1 3,3"},                // a quadratic as the cubic it is
+        {"M0 0S1 1 2 2", "M0,0 C0,0 1,1 2,2"},  // with no curve before, the current point
+        {"M0 0Q3 0 3 3", "M0,0 C2,0 3,1 3,3"},  // a quadratic as the cubic it is
         {"M0 0q3 0 3 3t3 0", "M0,0 C2,0 3,1 3,3 C3,5 4,5 6,3"},
         {"M0 0a5 5 0 0110 0", "M0,0 C0,-2.761 2.239,-5 5,-5 C7.761,-5 10,-2.761 10,0"},  // flags packed
         {"M0 0a5 5 0 01 10 0", "M0,0 C0,-2.761 2.239,-5 5,-5 C7.761,-5 10,-2.761 10,0"},
-        {"M0 0A5 5 0 0 0 10 0", "M0,0 C0,2.761 2.239,5 5,5 C7.761,5 10,2.761 10,0"},     // the other sweep
-        {"M0 0A1 1 0 0 1 10 0", "M0,0 C0,-2.761 2.239,-5 5,-5 C7.761,-5 10,-2.761 10,0"},  // radii grown to fit
-        {"M0 0A0 5 0 0 1 10 0", "M0,0 L10,0"},                // no radius: a line
-        {"M3 4A5 5 0 0 1 3 4", "M3,4"},                       // an arc to where it is: nothing
+        {"M0 0A5 5 0 0 0 10 0", "M0,0 C0,2.761 2.239,5 5,5 C7.761,5 10,2.761 10,0"},  // the other sweep
+        {"M0 0A1 1 0 0 1 10 0",
+         "M0,0 C0,-2.761 2.239,-5 5,-5 C7.761,-5 10,-2.761 10,0"},  // radii grown to fit
+        {"M0 0A0 5 0 0 1 10 0", "M0,0 L10,0"},                      // no radius: a line
+        {"M3 4A5 5 0 0 1 3 4", "M3,4"},                             // an arc to where it is: nothing
         {"  M 0 , 0 L +5 , -.5e1  ", "M0,0 L5,-5"},
     };
     for (const Case& c : cases) {
@@ -81,14 +82,14 @@ TEST(SvgReader, PathDataIsDrawnUpToItsFirstFaultAndTheFaultIsNamed) {
         const char* segments;
     };
     const Case cases[] = {
-        {"L10 10", ""},                 // no move first
-        {"10 10", ""},                  // no command at all
-        {"M0 0L10", "M0,0"},            // a number short
+        {"L10 10", ""},       // no move first
+        {"10 10", ""},        // no command at all
+        {"M0 0L10", "M0,0"},  // a number short
         {"M0 0L10 10 z 5", "M0,0 L10,10 Z"},
-        {"M0 0L1 1x", "M0,0 L1,1"},     // a letter that is no command
+        {"M0 0L1 1x", "M0,0 L1,1"},       // a letter that is no command
         {"M0 0a5 5 0 2 1 10 0", "M0,0"},  // a flag is 0 or 1
-        {"M0 0L1e999 0", "M0,0"},       // out of range
-        {"M0 0L1e 0", "M0,0"},          // an exponent with no digits is no part of the number
+        {"M0 0L1e999 0", "M0,0"},         // out of range
+        {"M0 0L1e 0", "M0,0"},            // an exponent with no digits is no part of the number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
@@ -122,14 +123,16 @@ TEST(SvgReader, TransformsComposeLeftToRight) {
                                         std::pair(matrix->e, c.matrix.e), std::pair(matrix->f, c.matrix.f)})
             EXPECT_NEAR(got, want, 1e-9);
     }
-    for (const char* wrong : {"translate(1 2 3)", "spin(4)", "translate(1", "rotate(1 2)", "matrix(1 2 3)", "x"})
+    for (const char* wrong :
+         {"translate(1 2 3)", "spin(4)", "translate(1", "rotate(1 2)", "matrix(1 2 3)", "x"})
         EXPECT_FALSE(readSvgTransform(wrong)) << wrong;
 }
 
 TEST(SvgReader, StylesInheritThroughGroupsButOpacityAndTransformStayOnTheirElement) {
     const SvgReading reading = readSvgDocument(
         svg("<g fill=\"#F00\" stroke-width=\"3\" opacity=\"0.5\" transform=\"translate(1 2)\">"
-            "<g stroke=\"#00ff00\"><rect width=\"4\" height=\"4\" fill-opacity=\".25\" stroke-width=\"0\"/></g></g>"));
+            "<g stroke=\"#00ff00\"><rect width=\"4\" height=\"4\" fill-opacity=\".25\" "
+            "stroke-width=\"0\"/></g></g>"));
     ASSERT_TRUE(reading.document) << reading.error;
     EXPECT_TRUE(reading.unknown.empty());
     const SvgNode& outer = reading.document->root.children.at(0);
@@ -147,9 +150,10 @@ TEST(SvgReader, StylesInheritThroughGroupsButOpacityAndTransformStayOnTheirEleme
 }
 
 TEST(SvgReader, TextKeepsItsTspansInOrderWithWhiteSpaceCollapsed) {
-    const SvgReading reading = readSvgDocument(
-        svg("<text x=\"5\" y=\"6\" font-weight=\"bold\" font-size=\"12\" letter-spacing=\"-2\" text-anchor=\"end\">"
-            "\n  A=1  B=2 <tspan fill=\"#4A90C2\"> C\t&amp; D </tspan> &#x45;  </text>"));
+    const SvgReading reading =
+        readSvgDocument(svg("<text x=\"5\" y=\"6\" font-weight=\"bold\" font-size=\"12\" "
+                            "letter-spacing=\"-2\" text-anchor=\"end\">"
+                            "\n  A=1  B=2 <tspan fill=\"#4A90C2\"> C\t&amp; D </tspan> &#x45;  </text>"));
     ASSERT_TRUE(reading.document) << reading.error;
     EXPECT_TRUE(reading.unknown.empty());
     const SvgNode& text = reading.document->root.children.at(0);
@@ -159,7 +163,8 @@ TEST(SvgReader, TextKeepsItsTspansInOrderWithWhiteSpaceCollapsed) {
     ASSERT_EQ(text.runs.size(), 3u);
     EXPECT_EQ(text.runs[0].text, "A=1 B=2 ");
     EXPECT_EQ(text.runs[1].text, "C & D ");
-    EXPECT_EQ(text.runs[1].style.fill, (SvgPaint{SvgPaint::Kind::colour, {0x4A / 255.0, 0x90 / 255.0, 0xC2 / 255.0}, {}}));
+    EXPECT_EQ(text.runs[1].style.fill,
+              (SvgPaint{SvgPaint::Kind::colour, {0x4A / 255.0, 0x90 / 255.0, 0xC2 / 255.0}, {}}));
     EXPECT_EQ(text.runs[2].text, "E");
     EXPECT_EQ(text.style.bold, true);
     EXPECT_EQ(text.style.letterSpacing, -2);
@@ -232,7 +237,8 @@ TEST(SvgReader, EveryShippedPictureReadsWithNothingLeftOut) {
         EXPECT_EQ(reading.unknown, std::vector<std::string>{});
         EXPECT_GT(reading.document->root.children.size(), 0u);
         for (const auto& [id, clip] : reading.document->clips) EXPECT_FALSE(clip.shapes.empty()) << id;
-        for (const auto& [id, gradient] : reading.document->gradients) EXPECT_GE(gradient.stops.size(), 2u) << id;
+        for (const auto& [id, gradient] : reading.document->gradients)
+            EXPECT_GE(gradient.stops.size(), 2u) << id;
     }
     EXPECT_GT(files, 50);
 }

@@ -8,14 +8,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <iostream>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/svg_document.h"
@@ -64,7 +65,8 @@ Surface ours(const SvgFonts& fonts, const std::string& svg, int width, int heigh
 
 // The pixel's four premultiplied channels, 0 to 255.
 std::array<int, 4> channels(cairo_surface_t* surface, int x, int y) {
-    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
     std::uint32_t p = 0;
     std::memcpy(&p, row + 4 * x, 4);
     return {static_cast<int>(p >> 24), static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
@@ -136,7 +138,8 @@ TEST_F(SvgPaintTest, EveryShippedPictureLooksAsRsvgConvertDrawsIt) {
         ASSERT_TRUE(reading.document) << reading.error;
         // At the game's design width, 720 pixels, whatever the picture's own size.
         const int width = 720;
-        const int height = static_cast<int>(std::lround(720 * reading.document->height / reading.document->width));
+        const int height =
+            static_cast<int>(std::lround(720 * reading.document->height / reading.document->width));
         const Surface mine = ours(fonts, svg, width, height);
         const Surface reference = theirs(file, width, height, folder);
         ASSERT_TRUE(mine && reference);
@@ -176,7 +179,8 @@ TEST_F(SvgPaintTest, TheComparisonSeesEveryKindOfFaultThePainterCouldMake) {
         if (c.to.starts_with("<!--")) svg.insert(svg.find("/>", at) + 2, " -->");
         const SvgReading reading = readSvgDocument(svg);
         ASSERT_TRUE(reading.document) << reading.error;
-        const int height = static_cast<int>(std::lround(720 * reading.document->height / reading.document->width));
+        const int height =
+            static_cast<int>(std::lround(720 * reading.document->height / reading.document->width));
         const Surface broken = ours(fonts, svg, 720, height);
         const Surface reference = theirs(file, 720, height, folder);
         ASSERT_TRUE(broken && reference);
@@ -184,6 +188,116 @@ TEST_F(SvgPaintTest, TheComparisonSeesEveryKindOfFaultThePainterCouldMake) {
     }
 }
 
+// A 4 x 4 picture around `inside`, painted at its own size.
+std::string small(const std::string& inside) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">" + inside + "</svg>";
+}
+
+TEST_F(SvgPaintTest, SmallPicturesPaintTheirPixelsAsSvgSays) {
+    using Argb = std::array<int, 4>;
+    struct Case {
+        const char* what;
+        std::string svg;
+        int x, y;
+        Argb pixel;  // premultiplied alpha, red, green, blue
+    };
+    const Case cases[] = {
+        {"a fill inherited from the group",
+         small("<g fill=\"#0000FF\"><rect width=\"4\" height=\"4\"/></g>"),
+         1,
+         1,
+         {255, 0, 0, 255}},
+        {"black when nothing says", small("<rect width=\"4\" height=\"4\"/>"), 1, 1, {255, 0, 0, 0}},
+        {"a group faded as one, the top shape hiding the one below",
+         small("<g opacity=\"0.5\"><rect width=\"4\" height=\"4\" fill=\"#F00\"/><rect width=\"4\" "
+               "height=\"4\" fill=\"#00F\"/></g>"),
+         1,
+         1,
+         {128, 0, 0, 128}},
+        {"a shape faded by its own opacity",
+         small("<rect width=\"4\" height=\"4\" fill=\"#F00\" opacity=\"0.5\"/>"),
+         1,
+         1,
+         {128, 128, 0, 0}},
+        {"fill opacity times group opacity",
+         small("<g opacity=\"0.5\"><rect width=\"4\" height=\"4\" fill=\"#FFF\" fill-opacity=\"0.5\"/></g>"),
+         2,
+         2,
+         {64, 64, 64, 64}},
+        {"inside the clip",
+         small("<clipPath id=\"c\"><rect width=\"2\" height=\"4\"/></clipPath><g "
+               "clip-path=\"url(#c)\"><rect width=\"4\" height=\"4\"/></g>"),
+         0,
+         1,
+         {255, 0, 0, 0}},
+        {"outside the clip",
+         small("<clipPath id=\"c\"><rect width=\"2\" height=\"4\"/></clipPath><g "
+               "clip-path=\"url(#c)\"><rect width=\"4\" height=\"4\"/></g>"),
+         3,
+         1,
+         {0, 0, 0, 0}},
+        {"a gradient over the shape's own box, top",
+         small("<linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" "
+               "stop-color=\"#000\"/><stop offset=\"1\" stop-color=\"#FFF\"/></linearGradient><rect y=\"2\" "
+               "width=\"4\" height=\"2\" fill=\"url(#g)\"/>"),
+         1,
+         2,
+         {255, 64, 64, 64}},
+        {"a gradient over the shape's own box, bottom",
+         small("<linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" "
+               "stop-color=\"#000\"/><stop offset=\"1\" stop-color=\"#FFF\"/></linearGradient><rect y=\"2\" "
+               "width=\"4\" height=\"2\" fill=\"url(#g)\"/>"),
+         1,
+         3,
+         {255, 191, 191, 191}},
+        {"a translated and scaled shape",
+         small("<rect width=\"1\" height=\"1\" fill=\"#0F0\" transform=\"translate(2 2) scale(2)\"/>"),
+         3,
+         3,
+         {255, 0, 255, 0}},
+        {"nothing where the moved shape was",
+         small("<rect width=\"1\" height=\"1\" fill=\"#0F0\" transform=\"translate(2 2) scale(2)\"/>"),
+         0,
+         0,
+         {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Surface surface = ours(fonts, c.svg, 4, 4);
+        ASSERT_TRUE(surface);
+        const Argb got = channels(surface.get(), c.x, c.y);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.pixel[i], 2) << "channel " << i;
+    }
+}
+
+TEST_F(SvgPaintTest, ThreadsPaintingTextWithTheSameFontsAllGetTheSamePicture) {
+    const std::string title =
+        readFile(std::filesystem::path(PICTOLOCK_SOURCE_ASSET_DIR) / "ui/menu-background.svg");
+    const Surface alone = ours(fonts, title, 180, 320);
+    ASSERT_TRUE(alone);
+    std::vector<double> worst(4, 0);
+    std::vector<std::thread> painters;
+    for (std::size_t t = 0; t < worst.size(); ++t)
+        painters.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) {
+                const Surface again = ours(fonts, title, 180, 320);
+                worst[t] = std::max(worst[t], compare(again.get(), alone.get()).worst);
+            }
+        });
+    for (std::thread& painter : painters) painter.join();
+    EXPECT_EQ(worst, std::vector<double>(4, 0));
+}
+
+TEST_F(SvgPaintTest, AMissingFontFileLeavesTheTextOutAndSaysWhy) {
+    const SvgFonts missing("/nonexistent/DejaVuSans.ttf", "/nonexistent/DejaVuSans-Bold.ttf");
+    EXPECT_NE(missing.problem().find("/nonexistent/"), std::string::npos) << missing.problem();
+    const Surface surface = ours(
+        missing,
+        small("<rect width=\"4\" height=\"2\" fill=\"#F00\"/><text y=\"4\" font-size=\"8\">W</text>"), 4, 4);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(channels(surface.get(), 1, 1), (std::array<int, 4>{255, 255, 0, 0}));
+    EXPECT_EQ(channels(surface.get(), 1, 3), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace pictolock::desktop
-

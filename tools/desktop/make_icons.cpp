@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         std::string error;
         if (!paintSvg(cr, *reading.document, fonts, size, size, error) ||
             cairo_surface_write_to_png(surface, (folder / "pictolock.png").c_str()) != CAIRO_STATUS_SUCCESS) {
-            std::cerr << "cannot draw the " << size << " px icon" << (error.empty() ? "" : ": " + error) << '\n';
+            std::cerr << "cannot draw the " << size << " px icon" << (error.empty() ? "" : ": " + error)
+                      << '\n';
             status = 1;
         }
         cairo_destroy(cr);
