@@ -111,8 +111,8 @@ constexpr double maxDashes = 100'000;
 
 class Painter {
 public:
-    Painter(cairo_t* cr, const SvgDocument& document, const SvgFonts& fonts)
-        : cr_(cr), document_(document), fonts_(fonts) {
+    Painter(cairo_t* cr, const SvgDocument& document, const SvgFonts& fonts, double width, double height)
+        : cr_(cr), document_(document), fonts_(fonts), widestStroke_(16 * std::hypot(width, height)) {
         options_ = cairo_font_options_create();
         cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
@@ -161,6 +161,9 @@ private:
     const SvgDocument& document_;
     const SvgFonts& fonts_;
     cairo_font_options_t* options_;
+    // The widest stroke drawn, in pixels: 16 times the picture's diagonal covers all of it from as far as
+    // any art of ours reaches, and cairo's work on round joins grows with the width.
+    double widestStroke_;
 
     void clip(const std::string& id) {
         const auto found = document_.clips.find(id);
@@ -233,7 +236,12 @@ private:
             cairo_fill_preserve(cr_);
         }
         if (*style.strokeWidth > 0 && source(*style.stroke, *style.strokeOpacity * fade, box)) {
-            cairo_set_line_width(cr_, *style.strokeWidth);
+            double ax = *style.strokeWidth, ay = 0, bx = 0, by = *style.strokeWidth;
+            cairo_user_to_device_distance(cr_, &ax, &ay);
+            cairo_user_to_device_distance(cr_, &bx, &by);
+            const double pixels = std::max(std::hypot(ax, ay), std::hypot(bx, by));
+            cairo_set_line_width(cr_, pixels > widestStroke_ ? *style.strokeWidth * widestStroke_ / pixels
+                                                             : *style.strokeWidth);
             cairo_set_line_join(cr_, *style.lineJoin == SvgLineJoin::round   ? CAIRO_LINE_JOIN_ROUND
                                      : *style.lineJoin == SvgLineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
                                                                              : CAIRO_LINE_JOIN_MITER);
@@ -377,7 +385,7 @@ bool paintSvg(cairo_t* cr, const SvgDocument& document, const SvgFonts& fonts, d
                         (document.height - box->height * scale) / 2 - box->y * scale);
         cairo_scale(cr, scale, scale);
     }
-    Painter(cr, document, fonts).node(document.root, initialStyle());
+    Painter(cr, document, fonts, width, height).node(document.root, initialStyle());
     cairo_restore(cr);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         error = std::string("cairo cannot paint the SVG: ") + cairo_status_to_string(cairo_status(cr));
