@@ -621,10 +621,13 @@ void App::rasterNextFrameAhead() {
     if (!next || next == nextFrameAsked_) return;
     nextFrameAsked_ = next;
     auto spare = std::make_shared<std::vector<std::uint32_t>>(renderer_.takeSpareFramePixels());
-    queue_.runOffLoop([this, need = *next, premultiplied = renderer_.blendsPremultiplied(), spare] {
+    queue_.runOffLoop([this, need = *next, premultiplied = renderer_.blendsPremultiplied(),
+                       packs = renderer_.packsArt(), spare] {
         auto drawn = std::make_shared<std::optional<RasterPixels>>();
         if (const auto bytes = assets_.bytes(need.file))
             *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied, std::move(*spare));
+        // Packed here, off the loop; the pixels' memory goes back for the picture after.
+        if (*drawn && packs) (*drawn)->packed = packRaster(**drawn).packed;
         return std::function<void()>([this, need, drawn] {
             if (*drawn) renderer_.adoptAnimationFrame(need, std::move(**drawn));
         });
@@ -636,15 +639,20 @@ void App::rasterNextAhead() {
     if (ahead_.empty()) return;
     Renderer::ArtNeed need = std::move(ahead_.front());
     ahead_.erase(ahead_.begin());
-    queue_.runOffLoop([this, need, premultiplied = renderer_.blendsPremultiplied()] {
-        auto drawn = std::make_shared<std::optional<RasterPixels>>();
-        if (const auto bytes = assets_.bytes(need.file))
-            *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied);
-        return std::function<void()>([this, need, drawn] {
-            if (*drawn) renderer_.adopt(need, **drawn);
-            rasterNextAhead();
+    queue_.runOffLoop(
+        [this, need, premultiplied = renderer_.blendsPremultiplied(), packs = renderer_.packsArt()] {
+            auto drawn = std::make_shared<std::optional<RasterPixels>>();
+            if (const auto bytes = assets_.bytes(need.file))
+                *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied);
+            if (*drawn && packs) {
+                (*drawn)->packed = packRaster(**drawn).packed;
+                (*drawn)->pixels = {};
+            }
+            return std::function<void()>([this, need, drawn] {
+                if (*drawn) renderer_.adopt(need, **drawn);
+                rasterNextAhead();
+            });
         });
-    });
 }
 
 void App::drawIfChanged(bool force) {

@@ -73,6 +73,8 @@ public:
     std::vector<ArtNeed> missingArt(const Stage& stage, const FrontEndLayer& layer);
     // Whether rasters are to hold premultiplied colours (drawSvgPixels' last argument).
     bool blendsPremultiplied() const { return premultiplied_; }
+    // Whether art is kept packed: the front end then packs what it rasters off the loop there too.
+    bool packsArt() const;
     // Takes art rastered off the loop into the cache (unless the window's scale has moved on meanwhile).
     void adopt(const ArtNeed& need, const RasterPixels& pixels);
 
