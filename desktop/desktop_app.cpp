@@ -573,7 +573,8 @@ void App::tick() {
 
 // The screens one step away, likeliest first: this screen under its info page, the level after this one
 // (the catalogue's) or the level the menu starts, and the menu. Their art is rastered by a worker before they
-// are shown, as much as two windows of pixels (the cache keeps five, so the screen on show keeps its own). A
+// are shown, as much as two windows of pixels (eight when art is kept packed; the cache keeps more, so the
+// screen on show keeps its own). A
 // new screen gathers at once (the intro hands over to the menu while it plays); a new window size only once
 // the window is still, so a resize has the processor to itself.
 void App::rasterAhead() {
@@ -586,6 +587,7 @@ void App::rasterAhead() {
     aheadScreen_ = screen;
     aheadSize_ = {w, h};
     std::vector<std::string> next;
+    if (screen == "Name") next.emplace_back("Menu");  // the intro always hands over to the menu
     if (const LevelSpec* level = levelOnScreen()) next.emplace_back(level->next);
     if (screen == "Menu" || screen == "Name") {
         if (const LevelSpec* start = catalogue_.levelByNumber(std::max(1, game_->state().levelNumberReached)))
@@ -593,7 +595,8 @@ void App::rasterAhead() {
     }
     next.emplace_back("Menu");
     ahead_.clear();
-    std::size_t budget = std::size_t{2} * w * h * 4;
+    // Packed art takes a small part of its pixels' memory: the budget then only bounds the worker's work.
+    std::size_t budget = std::size_t{renderer_.packsArt() ? 8u : 2u} * w * h * 4;
     const auto gather = [&](const std::string& label, bool infoPage) {
         Stage scratch;
         designControls(scratch, catalogue_);
@@ -617,9 +620,17 @@ void App::rasterAhead() {
 }
 
 void App::rasterNextFrameAhead() {
-    const auto next = renderer_.nextAnimationFrame(stage_);
+    auto next = renderer_.nextAnimationFrame(stage_);
+    if (stage_.screen() == "Loading") {
+        // The intro's first picture, while the assets load.
+        Stage scratch;
+        designControls(scratch, catalogue_);
+        scratch.setScreen("Name");
+        next = renderer_.animationStart(scratch);
+    }
     if (!next || next == nextFrameAsked_) return;
     nextFrameAsked_ = next;
+    renderer_.awaitAnimationFrame(next);
     auto spare = std::make_shared<std::vector<std::uint32_t>>(renderer_.takeSpareFramePixels());
     queue_.runOffLoop([this, need = *next, premultiplied = renderer_.blendsPremultiplied(),
                        packs = renderer_.packsArt(), spare] {
@@ -629,7 +640,10 @@ void App::rasterNextFrameAhead() {
         // Packed here, off the loop; the pixels' memory goes back for the picture after.
         if (*drawn && packs) (*drawn)->packed = packRaster(**drawn).packed;
         return std::function<void()>([this, need, drawn] {
-            if (*drawn) renderer_.adoptAnimationFrame(need, std::move(**drawn));
+            if (*drawn)
+                renderer_.adoptAnimationFrame(need, std::move(**drawn));
+            else
+                renderer_.awaitAnimationFrame(std::nullopt);
         });
     });
 }
@@ -646,7 +660,7 @@ void App::rasterNextAhead() {
                 *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied);
             if (*drawn && packs) {
                 (*drawn)->packed = packRaster(**drawn).packed;
-                (*drawn)->pixels = {};
+                (*drawn)->pixels = std::vector<std::uint32_t>();  // the memory goes, not only the pixels
             }
             return std::function<void()>([this, need, drawn] {
                 if (*drawn) renderer_.adopt(need, **drawn);
@@ -679,6 +693,7 @@ int App::play() {
     loader_.start();
     const double frameMs = 1000.0 / ticksPerSecond;
     double nextTick = static_cast<double>(clock_->now().count());
+    rasterNextFrameAhead();  // the intro's first picture, drawn while the loading screen is
     drawIfChanged(true);
     while (!exit_.requested) {
         SDL_Event e;

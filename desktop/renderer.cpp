@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,7 @@ constexpr SDL_Color focusSun{0xFF, 0xD1, 0x66, 0xFF};
 // texture of their own.)
 constexpr size_t maxCachedRasters = 200;
 constexpr size_t cachedWindowsOfPixels = 5;
+constexpr size_t packedShareOfAWindow = 2;  // packed art: the cache holds half a window of bytes
 constexpr size_t maxOpenFonts = 16;
 constexpr int bandRows = 64;  // the rows of packed art drawn at a time
 
@@ -216,6 +218,8 @@ struct Renderer::Cache {
     };
     std::map<const PackedPixels*, Unpacked> unpacked;
     bool animationSeen = false;  // the frame being drawn shows an animation's picture
+    std::optional<std::tuple<std::string, int, int>>
+        awaitedFrame;  // an animation's picture drawn off the loop
     // With partial frames: the pieces of the frame on show, when it is known.
     bool partialFrames = false;
     std::optional<std::vector<Drawn>> shown;
@@ -288,6 +292,14 @@ public:
                 held->first = key;  // the picture drawn ahead, in the texture the frames share
                 cache_.spareFramePixels = std::move(next->second.pixels);
                 next.reset();
+            } else if ((!held || !held->second) && cache_.packs && next && next->first == key) {
+                // The first picture, drawn ahead while the screen before it showed.
+                Raster first = packRaster(next->second);
+                held.emplace(key, std::move(first));
+                next.reset();
+            } else if (held && held->first != key && held->second && cache_.awaitedFrame == key) {
+                // The next picture is being drawn off the loop: the one on show stays a moment longer
+                // rather than the loop stalling to draw it too.
             } else if (!held || held->first != key) {
                 std::optional<Raster> previous = held ? std::move(held->second) : std::nullopt;
                 held.emplace(key, rasterize(file, width, height, std::move(previous)));
@@ -690,9 +702,12 @@ void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
     if (pixelWidth != outputWidth_ || pixelHeight != outputHeight_) cache_->shown.reset();
     outputWidth_ = pixelWidth;
     outputHeight_ = pixelHeight;
-    const size_t windowBytes = static_cast<size_t>(pixelWidth) * pixelHeight * 4;
-    cache_->art.setMaxBytes(std::max(windowBytes, size_t{designWidth} * designHeight * 4) *
-                            cachedWindowsOfPixels);
+    const size_t windowBytes =
+        std::max(static_cast<size_t>(pixelWidth) * pixelHeight * 4, size_t{designWidth} * designHeight * 4);
+    // Packed, a screen's art takes a twentieth to a fortieth of its pixels: half a window's worth keeps the
+    // screen on show and those one step away many times over, and no more than that piles up over a game.
+    cache_->art.setMaxBytes(cache_->packs ? windowBytes / packedShareOfAWindow
+                                          : windowBytes * cachedWindowsOfPixels);
     const double scale = letterbox(pixelWidth, pixelHeight).scale;
     if (scale == cache_->scale) return;
     cache_->scale = scale;
@@ -785,7 +800,8 @@ SDL_Rect Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
         // The animation is over: its picture and the memory its next one would be drawn into go.
         cache_->animationFrame.reset();
         cache_->nextAnimationFrame.reset();
-        cache_->spareFramePixels = {};
+        cache_->awaitedFrame.reset();
+        cache_->spareFramePixels = std::vector<std::uint32_t>();  // its memory too, not just its pixels
     }
     return changed.w > 0 && changed.h > 0 ? changed : SDL_Rect{0, 0, 0, 0};
 }
@@ -854,8 +870,32 @@ std::vector<std::uint32_t> Renderer::takeSpareFramePixels() {
     return std::move(cache_->spareFramePixels);
 }
 
+void Renderer::awaitAnimationFrame(std::optional<ArtNeed> need) {
+    if (need)
+        cache_->awaitedFrame.emplace(need->file, need->width, need->height);
+    else
+        cache_->awaitedFrame.reset();
+}
+
+std::optional<Renderer::ArtNeed> Renderer::animationStart(const Stage& stage) const {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    if (view.scale <= 0) return std::nullopt;
+    // Its controls are looked at shown or not: the screen shows the animation once it is entered.
+    for (const Control* c : stage.topLevelControls()) {
+        const auto place = layout_.place(catalogue_, stage.screen(), c->path());
+        if (!place || place->entry->frames <= 0 || place->art.empty()) continue;
+        const Box& box = place->entry->box;
+        return ArtNeed{place->artForFrame(1, std::max(1, c->frameCount())),
+                       static_cast<int>(std::lround(box.width * view.scale)),
+                       static_cast<int>(std::lround(box.height * view.scale))};
+    }
+    return std::nullopt;
+}
+
 void Renderer::adoptAnimationFrame(const ArtNeed& need, RasterPixels pixels) {
-    cache_->nextAnimationFrame.emplace(std::tuple{need.file, need.width, need.height}, std::move(pixels));
+    const std::tuple key{need.file, need.width, need.height};
+    if (cache_->awaitedFrame == key) cache_->awaitedFrame.reset();
+    cache_->nextAnimationFrame.emplace(key, std::move(pixels));
 }
 
 bool Renderer::wantsSharperFrame() const {
