@@ -37,7 +37,8 @@ struct Scene {
         renderer =
             std::make_unique<Renderer>(sdl, layout, catalogue, assets,
                                        FontFiles{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"});
+                                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+                                       svgFonts);
         renderer->setOutputSize(designWidth, designHeight);
         driver.launchOnLevel(24);
         driver.frames(1);
@@ -47,6 +48,8 @@ struct Scene {
     Layout layout;
     LevelCatalogue catalogue;
     AssetStore assets{PICTOLOCK_SOURCE_ASSET_DIR};
+    SvgFonts svgFonts{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
     std::unique_ptr<Renderer> renderer;
     headless::PlayDriver driver;
 };
@@ -97,8 +100,8 @@ void firstFrameOf(benchmark::State& state, const std::function<void(headless::Pl
         s.renderer->dropCaches();
         if (ahead) {
             for (const Renderer::ArtNeed& need : s.renderer->missingArt(driver.stage(), {})) {
-                if (const auto drawn = drawSvgPixels(*s.assets.bytes(need.file), need.width, need.height,
-                                                     s.renderer->blendsPremultiplied()))
+                if (const auto drawn = drawSvgPixels(s.svgFonts, *s.assets.bytes(need.file), need.width,
+                                                     need.height, s.renderer->blendsPremultiplied()))
                     s.renderer->adopt(need, *drawn);
             }
         }

@@ -84,9 +84,10 @@ constexpr Millis noticeLength{3000};
 
 class App final : private Feedback {
 public:
-    App(const AppConfig& config, const Layout& layout, SDL_Window* window, SDL_Renderer* sdlRenderer,
-        bool scripted)
+    App(const AppConfig& config, const Layout& layout, const SvgFonts& svgFonts, SDL_Window* window,
+        SDL_Renderer* sdlRenderer, bool scripted)
         : config_(config),
+          svgFonts_(svgFonts),
           layout_(layout),
           window_(window),
           clock_(scripted ? std::unique_ptr<LoopClock>(std::make_unique<VirtualLoopClock>())
@@ -96,7 +97,7 @@ public:
           loader_(assets_, queue_),
           sound_(assets_, timers_),
           store_(config.dataDir),
-          renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts) {
+          renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts, svgFonts) {
         if (config.houseAds) {
             auto house = std::make_unique<FileHouseAds>(queue_, timers_, assets_);
             houseAds_ = house.get();
@@ -199,6 +200,7 @@ private:
     std::string runCommand(const ScriptCommand& c);
 
     const AppConfig& config_;
+    const SvgFonts& svgFonts_;
     const Layout& layout_;
     SDL_Window* window_;
     LevelCatalogue catalogue_;
@@ -636,7 +638,8 @@ void App::rasterNextFrameAhead() {
                        packs = renderer_.packsArt(), spare] {
         auto drawn = std::make_shared<std::optional<RasterPixels>>();
         if (const auto bytes = assets_.bytes(need.file))
-            *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied, std::move(*spare));
+            *drawn =
+                drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied, std::move(*spare));
         // Packed here, off the loop; the pixels' memory goes back for the picture after.
         if (*drawn && packs) (*drawn)->packed = packRaster(**drawn).packed;
         return std::function<void()>([this, need, drawn] {
@@ -657,7 +660,7 @@ void App::rasterNextAhead() {
         [this, need, premultiplied = renderer_.blendsPremultiplied(), packs = renderer_.packsArt()] {
             auto drawn = std::make_shared<std::optional<RasterPixels>>();
             if (const auto bytes = assets_.bytes(need.file))
-                *drawn = drawSvgPixels(*bytes, need.width, need.height, premultiplied);
+                *drawn = drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied);
             if (*drawn && packs) {
                 (*drawn)->packed = packRaster(**drawn).packed;
                 (*drawn)->pixels = std::vector<std::uint32_t>();  // the memory goes, not only the pixels
@@ -922,10 +925,10 @@ bool onSomeDisplay(int x, int y) {
 }
 
 // The game's own icon on the window, drawn from the SVG the desktop entry uses.
-void setWindowIcon(SDL_Window* window, const std::filesystem::path& assetDir) {
+void setWindowIcon(SDL_Window* window, const std::filesystem::path& assetDir, const SvgFonts& fonts) {
     const FileRead svg = readPlainFile(assetDir / "icon.svg", maxLayoutBytes);
     if (svg.status != FileStatus::ok) return;
-    if (SDL_Surface* icon = svgToSurface(svg.bytes, 128)) {
+    if (SDL_Surface* icon = svgToSurface(fonts, svg.bytes, 128)) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
     }
@@ -962,13 +965,15 @@ int runDesktopGame(const AppConfig& config) {
         return 1;
     }
 
-    // The first picture drawn pays for setting up the SVG library and its fonts; a worker pays it while SDL
-    // connects to the display, so the first frame comes sooner.
-    std::thread warmUp([] {
-        drawSvgPixels(
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><text y=\"8\" "
-            "font-family=\"DejaVu Sans\" font-weight=\"bold\">P</text></svg>",
-            8, 8, true);
+    // The art's two faces, opened once from their files and shared by every thread that draws. The first
+    // text drawn pays for setting up cairo's glyph caches; a worker pays it while SDL connects to the
+    // display, so the first frame comes sooner.
+    const SvgFonts svgFonts(config.fonts.regular, config.fonts.bold);
+    std::thread warmUp([&svgFonts] {
+        drawSvgPixels(svgFonts,
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><text y=\"8\" "
+                      "font-family=\"DejaVu Sans\" font-weight=\"bold\">P</text></svg>",
+                      8, 8, true);
     });
     struct Join {
         std::thread& thread;
@@ -1021,7 +1026,7 @@ int runDesktopGame(const AppConfig& config) {
     }
     // Small enough for a corner of the screen, large enough that every button stays a fair target.
     SDL_SetWindowMinimumSize(window, minimumWindowWidth, minimumWindowHeight);
-    setWindowIcon(window, config.assetDir);
+    setWindowIcon(window, config.assetDir, svgFonts);
     if (!scripted) SDL_ShowWindow(window);
     SDL_Renderer* renderer = accelerated ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -1033,7 +1038,7 @@ int runDesktopGame(const AppConfig& config) {
     }
     int status = 0;
     {
-        App app(config, *parse.layout, window, renderer, scripted);
+        App app(config, *parse.layout, svgFonts, window, renderer, scripted);
         status = scripted ? app.runScript(commands, config.script->string()) : app.play();
         if (config.windowStateFile && !writeWindowState(*config.windowStateFile, app.windowState()))
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot keep the window's place in %s",

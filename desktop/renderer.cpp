@@ -244,11 +244,12 @@ namespace {
 class Painter {
 public:
     Painter(SDL_Renderer* renderer, Renderer::Cache& cache, AssetStore& assets, const FontFiles& fonts,
-            double scale, int offsetX, int offsetY, const Renderer::Pass& pass)
+            const SvgFonts& svgFonts, double scale, int offsetX, int offsetY, const Renderer::Pass& pass)
         : renderer_(renderer),
           cache_(cache),
           assets_(assets),
           fonts_(fonts),
+          svgFonts_(svgFonts),
           scale_(scale),
           offsetX_(offsetX),
           offsetY_(offsetY),
@@ -488,10 +489,10 @@ private:
             SDL_SetError("the file cannot be read");
         else if (cache_.packs) {
             if (std::optional<RasterPixels> drawn =
-                    drawSvgPixels(*bytes, width, height, cache_.premultiplied))
+                    drawSvgPixels(svgFonts_, *bytes, width, height, cache_.premultiplied))
                 raster = packRaster(*drawn);
         } else
-            raster = rasterizeSvg(renderer_, *bytes, width, height, std::move(reuse));
+            raster = rasterizeSvg(renderer_, svgFonts_, *bytes, width, height, std::move(reuse));
         if (!raster)
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot draw %s at %d x %d: %s", file.c_str(), width,
                         height, SDL_GetError());
@@ -569,6 +570,7 @@ private:
     Renderer::Cache& cache_;
     AssetStore& assets_;
     const FontFiles& fonts_;
+    const SvgFonts& svgFonts_;
     double scale_;
     int offsetX_;
     int offsetY_;
@@ -678,12 +680,13 @@ void drawConfetti(SDL_Renderer* renderer, double t, double scale, int offsetX, i
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, const Layout& layout, const LevelCatalogue& catalogue,
-                   AssetStore& assets, FontFiles fonts)
+                   AssetStore& assets, FontFiles fonts, const SvgFonts& svgFonts)
     : renderer_(renderer),
       layout_(layout),
       catalogue_(catalogue),
       assets_(assets),
       fonts_(std::move(fonts)),
+      svgFonts_(svgFonts),
       cache_(std::make_unique<Cache>()) {
     premultiplied_ = desktop::blendsPremultiplied(renderer);
     SDL_RendererInfo info;
@@ -950,7 +953,7 @@ void Renderer::drawFrame(const Stage& stage, const FrontEndLayer& layer, double 
     SDL_Rect clip = design;
     if (pass.clip) SDL_IntersectRect(&design, &*pass.clip, &clip);
     if (pass.draw) SDL_RenderSetClipRect(renderer_, &clip);
-    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY, pass);
+    Painter paint(renderer_, *cache_, assets_, fonts_, svgFonts_, scale, offsetX, offsetY, pass);
     const auto background = layout_.background(catalogue_, stage.screen());
     const bool covered = background && background->entry->box.x <= 0 && background->entry->box.y <= 0 &&
                          background->entry->box.width >= designWidth &&
@@ -1029,7 +1032,7 @@ void Renderer::drawOpening(const FrontEndLayer& layer, double scale, int offsetX
     const SDL_Rect design = designRect(scale, offsetX, offsetY);
     SDL_RenderSetClipRect(renderer_, &design);
     SDL_RenderCopy(renderer_, snapshot_.get(), nullptr, &design);
-    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY, whole);
+    Painter paint(renderer_, *cache_, assets_, fonts_, svgFonts_, scale, offsetX, offsetY, whole);
     const double t = layer.opening.value_or(1.0);
     const double lit = std::min(1.0, t * 3.0);  // the light comes on in the first third
     const LevelSpec* level = catalogue_.levelByNumber(layer.openedLevel);
@@ -1063,7 +1066,7 @@ void Renderer::drawOverlays(const FrontEndLayer& layer, double scale, int offset
     if (layer.notice.empty()) return;
     const LayoutEntry* notice = layout_.frontEnd("notice");
     if (!notice) return;
-    Painter paint(renderer_, *cache_, assets_, fonts_, scale, offsetX, offsetY, pass);
+    Painter paint(renderer_, *cache_, assets_, fonts_, svgFonts_, scale, offsetX, offsetY, pass);
     if (!notice->art.empty()) paint.art(notice->art, notice->box, {});
     if (notice->text) paint.text(*notice->text, notice->box, layer.notice, {});
 }

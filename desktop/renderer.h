@@ -14,6 +14,7 @@
 
 #include "app/layout.h"
 #include "desktop/asset_store.h"
+#include "desktop/svg_paint.h"
 #include "frontend/draw_list.h"
 #include "ui/control_model.h"
 
@@ -51,7 +52,7 @@ struct FontFiles {
 class Renderer {
 public:
     Renderer(SDL_Renderer* renderer, const Layout& layout, const LevelCatalogue& catalogue,
-             AssetStore& assets, FontFiles fonts);
+             AssetStore& assets, FontFiles fonts, const SvgFonts& svgFonts);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -139,6 +140,7 @@ private:
     const LevelCatalogue& catalogue_;
     AssetStore& assets_;
     FontFiles fonts_;
+    const SvgFonts& svgFonts_;  // what the art's text is drawn in
     bool premultiplied_ = true;
     int outputWidth_ = designWidth;
     int outputHeight_ = designHeight;

@@ -1,8 +1,7 @@
-// Drawing SVG art into textures with librsvg and cairo, blended so that soft edges stay clean.
+// Drawing SVG art into textures with our own painter over cairo, blended so that soft edges stay clean.
 #include "desktop/svg_raster.h"
 
 #include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <array>
@@ -10,14 +9,15 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "desktop/svg_document.h"
+#include "desktop/svg_paint.h"
 
 namespace pictolock::desktop {
 
 namespace {
 
-struct FreeHandle {
-    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
-};
 struct FreeSurface {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
@@ -71,7 +71,8 @@ bool finishPixels(unsigned char* data, int width, int height, int stride, bool s
 }
 
 // Draws the picture, stretched, over `width` x `height` pixels at `bytes` (cleared first).
-bool paint(RsvgHandle* handle, unsigned char* bytes, int width, int height, int pitch) {
+bool paint(const SvgDocument& document, const SvgFonts& fonts, unsigned char* bytes, int width, int height,
+           int pitch) {
     std::memset(bytes, 0, static_cast<size_t>(pitch) * height);
     const std::unique_ptr<cairo_surface_t, FreeSurface> surface(
         cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, width, height, pitch));
@@ -80,55 +81,33 @@ bool paint(RsvgHandle* handle, unsigned char* bytes, int width, int height, int 
         SDL_SetError("cairo cannot draw into %d x %d pixels", width, height);
         return false;
     }
-    // Draw the picture at its own size and stretch that to the box, so a box of another shape is filled
-    // edge to edge rather than letterboxed inside it.
-    RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
-    double ownWidth = 0, ownHeight = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &ownWidth, &ownHeight) && ownWidth > 0 &&
-        ownHeight > 0) {
-        cairo_scale(cr.get(), width / ownWidth, height / ownHeight);
-        viewport = {0, 0, ownWidth, ownHeight};
-    }
-    GError* error = nullptr;
-    const bool drawn = rsvg_handle_render_document(handle, cr.get(), &viewport, &error);
-    if (!drawn) {
-        SDL_SetError("librsvg cannot draw the SVG: %s", error ? error->message : "unknown fault");
-        g_clear_error(&error);
-    }
+    std::string error;
+    const bool drawn = paintSvg(cr.get(), document, fonts, width, height, error);
+    if (!drawn) SDL_SetError("%s", error.c_str());
     cairo_surface_flush(surface.get());
     return drawn;
 }
 
 // Draws the picture over the whole of `raster`'s texture, straight into its pixel memory.
-bool drawInto(Raster& raster, RsvgHandle* handle) {
+bool drawInto(Raster& raster, const SvgDocument& document, const SvgFonts& fonts) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(raster.texture.get(), nullptr, &pixels, &pitch) != 0) return false;
     auto* bytes = static_cast<unsigned char*>(pixels);
-    const bool drawn = paint(handle, bytes, raster.width, raster.height, pitch);
+    const bool drawn = paint(document, fonts, bytes, raster.width, raster.height, pitch);
     if (drawn) raster.opaque = finishPixels(bytes, raster.width, raster.height, pitch, !raster.premultiplied);
     SDL_UnlockTexture(raster.texture.get());
     return drawn;
 }
 
-using Handle = std::unique_ptr<RsvgHandle, FreeHandle>;
-
-Handle readSvg(std::string_view svg, int width, int height) {
+std::optional<SvgDocument> readSvg(std::string_view svg, int width, int height) {
     if (width <= 0 || height <= 0) {
         SDL_SetError("an SVG needs a size of at least one pixel, not %d x %d", width, height);
-        return nullptr;
+        return std::nullopt;
     }
-    if (svg.empty()) {
-        SDL_SetError("the SVG is empty");
-        return nullptr;
-    }
-    GError* error = nullptr;
-    Handle handle(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
-    if (!handle) {
-        SDL_SetError("not an SVG librsvg can read: %s", error ? error->message : "unknown fault");
-        g_clear_error(&error);
-    }
-    return handle;
+    SvgReading reading = readSvgDocument(svg);
+    if (!reading.document) SDL_SetError("not an SVG the game can read: %s", reading.error.c_str());
+    return std::move(reading.document);
 }
 
 // A streaming texture for a raster, blended the way the renderer can.
@@ -145,21 +124,22 @@ std::optional<Raster> newRaster(SDL_Renderer* renderer, int width, int height) {
 
 }  // namespace
 
-std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height) {
-    return rasterizeSvg(renderer, svg, width, height, std::nullopt);
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg,
+                                   int width, int height) {
+    return rasterizeSvg(renderer, fonts, svg, width, height, std::nullopt);
 }
 
-std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height,
-                                   std::optional<Raster> reuse) {
-    const Handle handle = readSvg(svg, width, height);
-    if (!handle) return std::nullopt;
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg,
+                                   int width, int height, std::optional<Raster> reuse) {
+    const std::optional<SvgDocument> document = readSvg(svg, width, height);
+    if (!document) return std::nullopt;
     if (reuse && reuse->texture && reuse->width == width && reuse->height == height) {
-        if (drawInto(*reuse, handle.get())) return reuse;
+        if (drawInto(*reuse, *document, fonts)) return reuse;
         return std::nullopt;
     }
     reuse.reset();  // its memory goes before the new raster's is taken
     std::optional<Raster> raster = newRaster(renderer, width, height);
-    if (!raster || !drawInto(*raster, handle.get())) return std::nullopt;
+    if (!raster || !drawInto(*raster, *document, fonts)) return std::nullopt;
     setOpacity(*raster, 1.0);
     return raster;
 }
@@ -169,15 +149,15 @@ bool blendsPremultiplied(SDL_Renderer* renderer) {
     return probe && probe->premultiplied;
 }
 
-std::optional<RasterPixels> drawSvgPixels(std::string_view svg, int width, int height, bool premultiplied,
-                                          std::vector<std::uint32_t> reuse) {
-    const Handle handle = readSvg(svg, width, height);
-    if (!handle) return std::nullopt;
+std::optional<RasterPixels> drawSvgPixels(const SvgFonts& fonts, std::string_view svg, int width, int height,
+                                          bool premultiplied, std::vector<std::uint32_t> reuse) {
+    const std::optional<SvgDocument> document = readSvg(svg, width, height);
+    if (!document) return std::nullopt;
     reuse.resize(static_cast<size_t>(width) * height);  // cleared as it is painted
     RasterPixels out{
         .width = width, .height = height, .premultiplied = premultiplied, .pixels = std::move(reuse)};
     auto* bytes = reinterpret_cast<unsigned char*>(out.pixels.data());
-    if (!paint(handle.get(), bytes, width, height, width * 4)) return std::nullopt;
+    if (!paint(*document, fonts, bytes, width, height, width * 4)) return std::nullopt;
     out.opaque = finishPixels(bytes, width, height, width * 4, !premultiplied);
     return out;
 }
@@ -192,8 +172,8 @@ std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixel
     return raster;
 }
 
-SDL_Surface* svgToSurface(std::string_view svg, int size) {
-    const std::optional<RasterPixels> drawn = drawSvgPixels(svg, size, size, false);
+SDL_Surface* svgToSurface(const SvgFonts& fonts, std::string_view svg, int size) {
+    const std::optional<RasterPixels> drawn = drawSvgPixels(fonts, svg, size, size, false);
     if (!drawn) return nullptr;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;

@@ -1,4 +1,5 @@
-// Turns the bytes of an SVG into an SDL texture of an exact pixel size, drawn by librsvg through cairo.
+// Turns the bytes of an SVG into an SDL texture of an exact pixel size, drawn by our own painter through
+// cairo.
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +13,8 @@
 #include "desktop/packed_pixels.h"
 
 namespace pictolock::desktop {
+
+class SvgFonts;
 
 // A texture drawn for one size, with what the renderer must know to blend and fade it.
 struct Raster {
@@ -35,14 +38,15 @@ struct Raster {
 // The picture stretched to fill exactly `width` x `height` pixels. Cairo draws premultiplied colours; they
 // are kept so where the renderer offers the premultiplied blend mode and turned into straight alpha where
 // it does not (SDL's software renderer), so soft edges never darken. Nothing when the bytes are not an SVG
-// librsvg can draw or the texture cannot be made; SDL_GetError() then says why.
-std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height);
+// the game can read or the texture cannot be made; SDL_GetError() then says why. Text is drawn in `fonts`.
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg,
+                                   int width, int height);
 
 // The same into a raster made before, when it has this size: its texture is drawn over in place (the intro's
 // frames share one), so no new pixel memory is taken. Otherwise, or when the new picture cannot be drawn, a
 // new raster as above.
-std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, std::string_view svg, int width, int height,
-                                   std::optional<Raster> reuse);
+std::optional<Raster> rasterizeSvg(SDL_Renderer* renderer, const SvgFonts& fonts, std::string_view svg,
+                                   int width, int height, std::optional<Raster> reuse);
 
 // Whether the renderer blends premultiplied colours itself (else rasters hold straight ones).
 bool blendsPremultiplied(SDL_Renderer* renderer);
@@ -62,15 +66,15 @@ struct RasterPixels {
 // Any thread: the picture stretched to `width` x `height`, as rasterizeSvg draws it, into plain memory.
 // `reuse` lends memory from a picture drawn before (the intro's frames pass one buffer round), so its pages
 // are not faulted in afresh.
-std::optional<RasterPixels> drawSvgPixels(std::string_view svg, int width, int height, bool premultiplied,
-                                          std::vector<std::uint32_t> reuse = {});
+std::optional<RasterPixels> drawSvgPixels(const SvgFonts& fonts, std::string_view svg, int width, int height,
+                                          bool premultiplied, std::vector<std::uint32_t> reuse = {});
 
 // The loop's thread: the raster holding those pixels; nothing when the renderer blends the other way.
 std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixels& drawn);
 
 // The picture as a square surface of `size` pixels with straight alpha (a window icon); nullptr when it
 // cannot be drawn. The caller frees it with SDL_FreeSurface.
-SDL_Surface* svgToSurface(std::string_view svg, int size);
+SDL_Surface* svgToSurface(const SvgFonts& fonts, std::string_view svg, int size);
 
 // Sets how opaque a raster is drawn, 0 to 1, the right way for its kind of alpha.
 void setOpacity(const Raster& raster, double opacity);

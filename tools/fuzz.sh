@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset fuzz
-targets="play save_file settings script"
+targets="play save_file settings script svg"
 build_targets=""
 for target in $targets; do build_targets="$build_targets pictolock_${target}_fuzzer"; done
 # shellcheck disable=SC2086

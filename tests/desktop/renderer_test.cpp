@@ -134,7 +134,7 @@ Layout parsed(const std::string& text) {
 struct Scene {
     Scene(SDL_Renderer* sdl, const std::string& lines, std::vector<ControlDesign> controls)
         : layout(parsed("[screen Test]\n@background 0 0 720 1280 art=t/white.svg z=0\n" + lines)),
-          renderer(sdl, layout, catalogue, assets, dejaVu()) {
+          renderer(sdl, layout, catalogue, assets, dejaVu(), svgFonts) {
         for (const auto& [name, colour] :
              {std::pair{"white", "#FFFFFF"}, std::pair{"red", "#FF0000"}, std::pair{"green", "#00FF00"},
               std::pair{"blue", "#0000FF"}, std::pair{"black", "#000000"}})
@@ -145,6 +145,7 @@ struct Scene {
 
     LevelCatalogue catalogue;
     AssetStore assets{"/nonexistent"};
+    SvgFonts svgFonts{dejaVu().regular, dejaVu().bold};
     Layout layout;
     Stage stage;
     Renderer renderer;
@@ -154,7 +155,7 @@ struct Scene {
 struct GameScene {
     GameScene(SDL_Renderer* sdl, const std::vector<std::pair<std::string, std::string>>& solidArt)
         : layout(parsed(read(std::filesystem::path(PICTOLOCK_SOURCE_ASSET_DIR) / "layout.txt"))),
-          renderer(sdl, layout, catalogue, assets, dejaVu()) {
+          renderer(sdl, layout, catalogue, assets, dejaVu(), svgFonts) {
         for (const auto& [file, colour] : solidArt) assets.keep(file, solid(colour));
         designControls(stage, catalogue);
     }
@@ -174,6 +175,7 @@ struct GameScene {
 
     LevelCatalogue catalogue;
     AssetStore assets{PICTOLOCK_SOURCE_ASSET_DIR};
+    SvgFonts svgFonts{dejaVu().regular, dejaVu().bold};
     Layout layout;
     Stage stage;
     Renderer renderer;
@@ -568,8 +570,8 @@ TEST_F(RendererTest, ArtRasteredAheadOffTheLoopIsWhatTheScreenThenDrawsFromItsCa
     EXPECT_EQ(needs, (std::vector<Need>{{"t/white.svg", 720, 1280}, {"t/red.svg", 200, 100}}))
         << "what the screen shows, once each, at the window's scale";
     for (const Need& need : needs) {
-        const auto drawn = drawSvgPixels(*scene.assets.bytes(need.file), need.width, need.height,
-                                         scene.renderer.blendsPremultiplied());
+        const auto drawn = drawSvgPixels(scene.svgFonts, *scene.assets.bytes(need.file), need.width,
+                                         need.height, scene.renderer.blendsPremultiplied());
         ASSERT_TRUE(drawn) << SDL_GetError();
         scene.renderer.adopt(need, *drawn);
     }
@@ -587,7 +589,8 @@ TEST_F(RendererTest, SvgArtIsStretchedToTheExactPixelSize) {
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\" viewBox=\"0 0 20 10\">"
         "<rect width=\"10\" height=\"10\" fill=\"#FF0000\"/><rect x=\"10\" width=\"10\" height=\"10\" "
         "fill=\"#0000FF\"/></svg>";
-    const auto raster = rasterizeSvg(sdl, halves, 30, 40);
+    const SvgFonts fonts(dejaVu().regular, dejaVu().bold);
+    const auto raster = rasterizeSvg(sdl, fonts, halves, 30, 40);
     ASSERT_TRUE(raster) << SDL_GetError();
     int w = 0, h = 0;
     SDL_QueryTexture(raster->texture.get(), nullptr, nullptr, &w, &h);
@@ -605,11 +608,12 @@ TEST_F(RendererTest, WhatIsNoDrawableSvgGivesNoRaster) {
         std::string bytes;
         int width, height;
     };
+    const SvgFonts fonts(dejaVu().regular, dejaVu().bold);
     for (const Case& c : {Case{"", 10, 10}, Case{"not a picture", 10, 10}, Case{"<svg", 10, 10},
                           Case{solid("red"), 0, 10}, Case{solid("red"), 10, -1}}) {
         SCOPED_TRACE("\"" + c.bytes + "\" at " + std::to_string(c.width) + " x " + std::to_string(c.height));
         SDL_ClearError();
-        EXPECT_FALSE(rasterizeSvg(sdl, c.bytes, c.width, c.height));
+        EXPECT_FALSE(rasterizeSvg(sdl, fonts, c.bytes, c.width, c.height));
         EXPECT_STRNE(SDL_GetError(), "") << "the fault is told";
     }
 }

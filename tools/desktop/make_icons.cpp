@@ -1,24 +1,38 @@
 // Draws the game's SVG icon as the PNG icons desktops look for, one per hicolor size, into a folder tree.
 // Usage: pictolock-make-icons ICON.svg OUT_DIR SIZE...
 #include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
+
+#include "desktop/svg_document.h"
+#include "desktop/svg_paint.h"
+
+using namespace pictolock::desktop;
 
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::cerr << "usage: pictolock-make-icons ICON.svg OUT_DIR SIZE...\n";
         return 2;
     }
-    GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(argv[1], &error);
-    if (!handle) {
-        std::cerr << argv[1] << ": " << (error ? error->message : "cannot be read") << '\n';
+    std::ifstream in(argv[1], std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const SvgReading reading = readSvgDocument(bytes.str());
+    if (!in || !reading.document) {
+        std::cerr << argv[1] << ": " << (in ? reading.error : "cannot be read") << '\n';
         return 1;
     }
+    for (const std::string& skipped : reading.unknown) {
+        std::cerr << argv[1] << ": the icon uses " << skipped << ", which the game does not draw\n";
+        return 1;
+    }
+    const SvgFonts fonts("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                         "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
     int status = 0;
     for (int i = 3; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
@@ -27,17 +41,15 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder);
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
         cairo_t* cr = cairo_create(surface);
-        const RsvgRectangle viewport{0, 0, static_cast<double>(size), static_cast<double>(size)};
-        if (!rsvg_handle_render_document(handle, cr, &viewport, &error) ||
+        std::string error;
+        if (!paintSvg(cr, *reading.document, fonts, size, size, error) ||
             cairo_surface_write_to_png(surface, (folder / "pictolock.png").c_str()) != CAIRO_STATUS_SUCCESS) {
-            std::cerr << "cannot draw the " << size << " px icon"
-                      << (error ? std::string(": ") + error->message : "") << '\n';
-            g_clear_error(&error);
+            std::cerr << "cannot draw the " << size << " px icon" << (error.empty() ? "" : ": " + error)
+                      << '\n';
             status = 1;
         }
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
     }
-    g_object_unref(handle);
     return status;
 }
