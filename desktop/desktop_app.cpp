@@ -3,6 +3,8 @@
 #include "desktop/desktop_app.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -278,6 +280,7 @@ private:
     void tick();
     void drawIfChanged(bool force);
     void updateOutputSize();
+    void takeSurfacePages();
     void rasterAhead();
     void rasterNextAhead();
     void rasterNextFrameAhead();
@@ -457,6 +460,18 @@ void App::hoverAt(std::optional<SDL_Point> point) {
     SDL_SetCursor(under.empty() ? SDL_GetDefaultCursor() : handCursor_);
 }
 
+// A new size brings a new window surface in fresh shared memory, which the next frame writes all over: its
+// pages are taken in one call rather than one fault at a time as the frame reaches them.
+void App::takeSurfacePages() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || !surface->pixels) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(surface->pixels) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(surface->pixels) +
+                     static_cast<std::uintptr_t>(surface->pitch) * static_cast<std::uintptr_t>(surface->h);
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);  // a hint: failing is fine
+}
+
 void App::updateOutputSize() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h) == 0 && w > 0 && h > 0)
@@ -633,6 +648,7 @@ void App::handleEvent(const SDL_Event& e) {
                 updateOutputSize();
                 renderer_.forgetShownFrame();
                 lastDrawn_.reset();
+                if (partialFrames_ && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) takeSurfacePages();
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
