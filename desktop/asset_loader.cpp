@@ -62,7 +62,11 @@ std::optional<std::string> readInChunks(const std::filesystem::path& path, OnChu
         if (got < 0) return std::nullopt;
         bytes.resize(before + static_cast<std::size_t>(got));
         if (got > 0) onChunk(bytes.size());
-        if (got == 0) return bytes;
+        if (got == 0) {
+            // The last chunk's spare room goes: the game keeps some two hundred files for the whole run.
+            bytes.shrink_to_fit();
+            return bytes;
+        }
     }
 }
 

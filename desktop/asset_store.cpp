@@ -26,4 +26,11 @@ std::optional<std::string> AssetStore::bytes(std::string_view relativePath) {
     return std::move(read.bytes);
 }
 
+std::size_t AssetStore::memoryHeld() {
+    std::lock_guard lock(mutex_);
+    std::size_t held = 0;
+    for (const auto& [path, bytes] : files_) held += path.capacity() + bytes.capacity();
+    return held;
+}
+
 }  // namespace pictolock::desktop

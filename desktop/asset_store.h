@@ -27,6 +27,9 @@ public:
     // the file cannot be read or the path would leave the asset folder.
     std::optional<std::string> bytes(std::string_view relativePath);
 
+    // The memory the kept files take, room to spare included.
+    std::size_t memoryHeld();
+
 private:
     std::filesystem::path dir_;
     std::mutex mutex_;

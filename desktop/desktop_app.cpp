@@ -3,14 +3,17 @@
 #include "desktop/desktop_app.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "app/game.h"
 #include "desktop/ad_providers.h"
@@ -82,6 +85,107 @@ std::optional<std::string> readText(const std::filesystem::path& file, const cha
 // A short line over the game, for the player: how long it stays.
 constexpr Millis noticeLength{3000};
 
+// The window's icon and the Loading screen's art, rastered by workers while SDL connects to the display and
+// makes the window, at the size the window is about to have: the first frame then only copies them. What
+// the renderer asks for once it exists decides what is used; art it wants at another size (the window came
+// out another size than asked) it rasters as usual.
+//
+// Meanwhile SDL opens X's input method, which reads the locale's whole table of compose sequences (some
+// 15 ms of the launch); the game takes keys, never composed text, so it is pointed at an empty table. The
+// environment is changed before the workers start and put back once they are done, when no other thread
+// of the game reads it, so that the programs the game opens later see the player's own setting.
+class LoadingArtAhead {
+public:
+    LoadingArtAhead(const Layout& layout, std::filesystem::path assetDir, const SvgFonts& fonts,
+                    bool premultiplied)
+        : layout_(layout), assetDir_(std::move(assetDir)), fonts_(fonts), premultiplied_(premultiplied) {
+        if (const char* file = std::getenv(composeVariable)) composeFile_ = file;
+        ::setenv(composeVariable, "/dev/null", 1);
+    }
+    ~LoadingArtAhead() {
+        join();
+        if (icon_.valid()) SDL_FreeSurface(icon_.get());
+    }
+    LoadingArtAhead(const LoadingArtAhead&) = delete;
+    LoadingArtAhead& operator=(const LoadingArtAhead&) = delete;
+
+    bool started() const { return icon_.valid() || !art_.empty(); }
+
+    // Starts the workers for a window of `pixelWidth` x `pixelHeight`.
+    void start(int pixelWidth, int pixelHeight) {
+        icon_ = std::async(
+            std::launch::async, [&fonts = fonts_, file = assetDir_ / "icon.svg"]() -> SDL_Surface* {
+                const FileRead svg = readPlainFile(file, maxLayoutBytes);
+                return svg.status == FileStatus::ok ? svgToSurface(fonts, svg.bytes, 128) : nullptr;
+            });
+        const double scale = std::min(static_cast<double>(pixelWidth) / designWidth,
+                                      static_cast<double>(pixelHeight) / designHeight);
+        for (const Layout::Section& section : layout_.sections()) {
+            if (section.name != "screen Loading") continue;
+            for (const LayoutEntry& entry : section.entries) {
+                if (entry.art.empty() || entry.frames > 0) continue;
+                Renderer::ArtNeed need{entry.art, static_cast<int>(std::lround(entry.box.width * scale)),
+                                       static_cast<int>(std::lround(entry.box.height * scale))};
+                if (need.width <= 0 || need.height <= 0) continue;
+                art_.push_back(std::async(
+                    std::launch::async,
+                    [need, &fonts = fonts_, premultiplied = premultiplied_, file = assetDir_ / need.file] {
+                        std::optional<RasterPixels> drawn;
+                        const FileRead svg = readPlainFile(file, maxLayoutBytes);
+                        if (svg.status == FileStatus::ok)
+                            drawn = drawSvgPixels(fonts, svg.bytes, need.width, need.height, premultiplied);
+                        // SDL's software renderer keeps art packed: packed here, off the loop.
+                        if (drawn && !premultiplied) {
+                            drawn->packed = packRaster(*drawn).packed;
+                            drawn->pixels = std::vector<std::uint32_t>();
+                        }
+                        return std::pair{need, std::move(drawn)};
+                    }));
+            }
+        }
+    }
+
+    // The icon, once drawn (the caller frees it); nullptr when it cannot be.
+    SDL_Surface* takeIcon() { return icon_.valid() ? icon_.get() : nullptr; }
+
+    // Waits for the art and hands the renderer what it is about to raster itself.
+    void handOver(Renderer& renderer, const std::vector<Renderer::ArtNeed>& wanted) {
+        for (auto& job : art_) {
+            auto [need, drawn] = job.get();
+            if (!drawn || std::find(wanted.begin(), wanted.end(), need) == wanted.end()) continue;
+            // Opaque pixels read the same premultiplied or not.
+            if (drawn->opaque) drawn->premultiplied = renderer.blendsPremultiplied();
+            renderer.adopt(need, *drawn);
+        }
+        join();
+    }
+
+private:
+    static constexpr const char* composeVariable = "XCOMPOSEFILE";
+
+    void join() {
+        for (auto& job : art_)
+            if (job.valid()) job.wait();
+        art_.clear();
+        if (icon_.valid()) icon_.wait();
+        if (environmentRestored_) return;
+        environmentRestored_ = true;
+        if (composeFile_)
+            ::setenv(composeVariable, composeFile_->c_str(), 1);
+        else
+            ::unsetenv(composeVariable);
+    }
+
+    const Layout& layout_;
+    std::filesystem::path assetDir_;
+    const SvgFonts& fonts_;
+    bool premultiplied_ = false;
+    std::optional<std::string> composeFile_;
+    bool environmentRestored_ = false;
+    std::future<SDL_Surface*> icon_;
+    std::vector<std::future<std::pair<Renderer::ArtNeed, std::optional<RasterPixels>>>> art_;
+};
+
 class App final : private Feedback {
 public:
     App(const AppConfig& config, const Layout& layout, const SvgFonts& svgFonts, SDL_Window* window,
@@ -148,7 +252,7 @@ public:
         queue_.waitForJobs();
     }
 
-    int play();
+    int play(LoadingArtAhead* ahead);
     int runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName);
 
     // The window as it should open next time: its last windowed size and place, and whether it was full.
@@ -186,6 +290,7 @@ private:
     void tick();
     void drawIfChanged(bool force);
     void updateOutputSize();
+    void takeSurfacePages();
     void rasterAhead();
     void rasterNextAhead();
     void rasterNextFrameAhead();
@@ -366,6 +471,18 @@ void App::hoverAt(std::optional<SDL_Point> point) {
     SDL_SetCursor(under.empty() ? SDL_GetDefaultCursor() : handCursor_);
 }
 
+// A new size brings a new window surface in fresh shared memory, which the next frame writes all over: its
+// pages are taken in one call rather than one fault at a time as the frame reaches them.
+void App::takeSurfacePages() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || !surface->pixels) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(surface->pixels) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(surface->pixels) +
+                     static_cast<std::uintptr_t>(surface->pitch) * static_cast<std::uintptr_t>(surface->h);
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);  // a hint: failing is fine
+}
+
 void App::updateOutputSize() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h) == 0 && w > 0 && h > 0)
@@ -542,6 +659,7 @@ void App::handleEvent(const SDL_Event& e) {
                 updateOutputSize();
                 renderer_.forgetShownFrame();
                 lastDrawn_.reset();
+                if (partialFrames_ && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) takeSurfacePages();
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -575,7 +693,8 @@ void App::tick() {
 
 // The screens one step away, likeliest first: this screen under its info page, the level after this one
 // (the catalogue's) or the level the menu starts, and the menu. Their art is rastered by a worker before they
-// are shown, as much as two windows of pixels (the cache keeps five, so the screen on show keeps its own). A
+// are shown, as much as two windows of pixels (eight when art is kept packed; the cache keeps more, so the
+// screen on show keeps its own). A
 // new screen gathers at once (the intro hands over to the menu while it plays); a new window size only once
 // the window is still, so a resize has the processor to itself.
 void App::rasterAhead() {
@@ -588,6 +707,7 @@ void App::rasterAhead() {
     aheadScreen_ = screen;
     aheadSize_ = {w, h};
     std::vector<std::string> next;
+    if (screen == "Name") next.emplace_back("Menu");  // the intro always hands over to the menu
     if (const LevelSpec* level = levelOnScreen()) next.emplace_back(level->next);
     if (screen == "Menu" || screen == "Name") {
         if (const LevelSpec* start = catalogue_.levelByNumber(std::max(1, game_->state().levelNumberReached)))
@@ -595,7 +715,8 @@ void App::rasterAhead() {
     }
     next.emplace_back("Menu");
     ahead_.clear();
-    std::size_t budget = std::size_t{2} * w * h * 4;
+    // Packed art takes a small part of its pixels' memory: the budget then only bounds the worker's work.
+    std::size_t budget = std::size_t{renderer_.packsArt() ? 8u : 2u} * w * h * 4;
     const auto gather = [&](const std::string& label, bool infoPage) {
         Stage scratch;
         designControls(scratch, catalogue_);
@@ -619,17 +740,31 @@ void App::rasterAhead() {
 }
 
 void App::rasterNextFrameAhead() {
-    const auto next = renderer_.nextAnimationFrame(stage_);
+    auto next = renderer_.nextAnimationFrame(stage_);
+    if (stage_.screen() == "Loading") {
+        // The intro's first picture, while the assets load.
+        Stage scratch;
+        designControls(scratch, catalogue_);
+        scratch.setScreen("Name");
+        next = renderer_.animationStart(scratch);
+    }
     if (!next || next == nextFrameAsked_) return;
     nextFrameAsked_ = next;
+    renderer_.awaitAnimationFrame(next);
     auto spare = std::make_shared<std::vector<std::uint32_t>>(renderer_.takeSpareFramePixels());
-    queue_.runOffLoop([this, need = *next, premultiplied = renderer_.blendsPremultiplied(), spare] {
+    queue_.runOffLoop([this, need = *next, premultiplied = renderer_.blendsPremultiplied(),
+                       packs = renderer_.packsArt(), spare] {
         auto drawn = std::make_shared<std::optional<RasterPixels>>();
         if (const auto bytes = assets_.bytes(need.file))
             *drawn =
                 drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied, std::move(*spare));
+        // Packed here, off the loop; the pixels' memory goes back for the picture after.
+        if (*drawn && packs) (*drawn)->packed = packRaster(**drawn).packed;
         return std::function<void()>([this, need, drawn] {
-            if (*drawn) renderer_.adoptAnimationFrame(need, std::move(**drawn));
+            if (*drawn)
+                renderer_.adoptAnimationFrame(need, std::move(**drawn));
+            else
+                renderer_.awaitAnimationFrame(std::nullopt);
         });
     });
 }
@@ -639,15 +774,20 @@ void App::rasterNextAhead() {
     if (ahead_.empty()) return;
     Renderer::ArtNeed need = std::move(ahead_.front());
     ahead_.erase(ahead_.begin());
-    queue_.runOffLoop([this, need, premultiplied = renderer_.blendsPremultiplied()] {
-        auto drawn = std::make_shared<std::optional<RasterPixels>>();
-        if (const auto bytes = assets_.bytes(need.file))
-            *drawn = drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied);
-        return std::function<void()>([this, need, drawn] {
-            if (*drawn) renderer_.adopt(need, **drawn);
-            rasterNextAhead();
+    queue_.runOffLoop(
+        [this, need, premultiplied = renderer_.blendsPremultiplied(), packs = renderer_.packsArt()] {
+            auto drawn = std::make_shared<std::optional<RasterPixels>>();
+            if (const auto bytes = assets_.bytes(need.file))
+                *drawn = drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied);
+            if (*drawn && packs) {
+                (*drawn)->packed = packRaster(**drawn).packed;
+                (*drawn)->pixels = std::vector<std::uint32_t>();  // the memory goes, not only the pixels
+            }
+            return std::function<void()>([this, need, drawn] {
+                if (*drawn) renderer_.adopt(need, **drawn);
+                rasterNextAhead();
+            });
         });
-    });
 }
 
 void App::drawIfChanged(bool force) {
@@ -669,11 +809,13 @@ void App::drawIfChanged(bool force) {
     }
 }
 
-int App::play() {
+int App::play(LoadingArtAhead* ahead) {
     game_->launch();
+    if (ahead) ahead->handOver(renderer_, renderer_.missingArt(stage_, layer()));
     loader_.start();
     const double frameMs = 1000.0 / ticksPerSecond;
     double nextTick = static_cast<double>(clock_->now().count());
+    rasterNextFrameAhead();  // the intro's first picture, drawn while the loading screen is
     drawIfChanged(true);
     while (!exit_.requested) {
         SDL_Event e;
@@ -942,20 +1084,29 @@ int runDesktopGame(const AppConfig& config) {
         return 1;
     }
 
-    // The art's two faces, opened once from their files and shared by every thread that draws. The first
-    // text drawn pays for setting up cairo's glyph caches; a worker pays it while SDL connects to the
-    // display, so the first frame comes sooner.
+    // The art's two faces, opened once from their files and shared by every thread that draws.
     const SvgFonts svgFonts(config.fonts.regular, config.fonts.bold);
-    std::thread warmUp([&svgFonts] {
-        drawSvgPixels(svgFonts,
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><text y=\"8\" "
-                      "font-family=\"DejaVu Sans\" font-weight=\"bold\">P</text></svg>",
-                      8, 8, true);
-    });
-    struct Join {
-        std::thread& thread;
-        ~Join() { thread.join(); }
-    } joinWarmUp{warmUp};
+    auto [width, height] = config.window.value_or(std::pair{450, 800});
+    // The last run's window, unless the command line asks for another size or for full screen.
+    std::optional<WindowState> saved;
+    if (config.windowStateFile && !config.window && !config.fullscreen)
+        saved = readWindowState(*config.windowStateFile);
+    if (saved) {
+        width = std::max(saved->width, minimumWindowWidth);
+        height = std::max(saved->height, minimumWindowHeight);
+    }
+    const bool fullscreen = config.fullscreen || (saved && saved->fullscreen);
+    // SDL's software renderer draws straight into the window's shared memory, never through OpenGL; the
+    // card's renderer needs an OpenGL window from the start, or SDL would make the window again for it.
+    const bool accelerated =
+        !scripted && chooseRenderer(config.renderer, "/dev/dri", SDL_getenv("LIBGL_ALWAYS_SOFTWARE")) ==
+                         RendererKind::Accelerated;
+    // The Loading screen's art is drawn while SDL starts, when the window's size is known already.
+    std::optional<LoadingArtAhead> ahead;
+    if (!scripted) {
+        ahead.emplace(*parse.layout, config.assetDir, svgFonts, accelerated);
+        if (!fullscreen && (config.window || saved)) ahead->start(width, height);
+    }
 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -967,15 +1118,8 @@ int runDesktopGame(const AppConfig& config) {
         SDL_Quit();
         return 1;
     }
-    auto [width, height] = config.window.value_or(std::pair{450, 800});
-    // The last run's window, unless the command line asks for another size or for full screen.
-    std::optional<WindowState> saved;
-    if (config.windowStateFile && !config.window && !config.fullscreen)
-        saved = readWindowState(*config.windowStateFile);
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (saved) {
-        width = std::max(saved->width, minimumWindowWidth);
-        height = std::max(saved->height, minimumWindowHeight);
         if (onSomeDisplay(saved->x + width / 2, saved->y + height / 2)) x = saved->x, y = saved->y;
     } else if (!config.window && !scripted) {
         // Nine tenths of the display's height, in the game's portrait shape.
@@ -985,15 +1129,17 @@ int runDesktopGame(const AppConfig& config) {
             width = height * designWidth / designHeight;
         }
     }
-    // SDL's software renderer draws straight into the window's shared memory, never through OpenGL; the
-    // card's renderer needs an OpenGL window from the start, or SDL would make the window again for it.
-    const bool accelerated =
-        !scripted && chooseRenderer(config.renderer, "/dev/dri", SDL_getenv("LIBGL_ALWAYS_SOFTWARE")) ==
-                         RendererKind::Accelerated;
+    if (ahead && !ahead->started()) {
+        SDL_DisplayMode desktop{};
+        if (fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+            ahead->start(desktop.w, desktop.h);
+        else
+            ahead->start(width, height);
+    }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= SDL_WINDOW_HIDDEN;  // shown once its icon and size limits are set
-    if (config.fullscreen || (saved && saved->fullscreen)) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (accelerated) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* window = SDL_CreateWindow("Pictolock", x, y, width, height, flags);
     if (!window) {
@@ -1003,7 +1149,12 @@ int runDesktopGame(const AppConfig& config) {
     }
     // Small enough for a corner of the screen, large enough that every button stays a fair target.
     SDL_SetWindowMinimumSize(window, minimumWindowWidth, minimumWindowHeight);
-    setWindowIcon(window, config.assetDir, svgFonts);
+    if (!ahead) {
+        setWindowIcon(window, config.assetDir, svgFonts);
+    } else if (SDL_Surface* icon = ahead->takeIcon()) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
     if (!scripted) SDL_ShowWindow(window);
     SDL_Renderer* renderer = accelerated ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -1016,7 +1167,8 @@ int runDesktopGame(const AppConfig& config) {
     int status = 0;
     {
         App app(config, *parse.layout, svgFonts, window, renderer, scripted);
-        status = scripted ? app.runScript(commands, config.script->string()) : app.play();
+        status =
+            scripted ? app.runScript(commands, config.script->string()) : app.play(ahead ? &*ahead : nullptr);
         if (config.windowStateFile && !writeWindowState(*config.windowStateFile, app.windowState()))
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot keep the window's place in %s",
                         config.windowStateFile->c_str());

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,9 @@ constexpr SDL_Color focusSun{0xFF, 0xD1, 0x66, 0xFF};
 // texture of their own.)
 constexpr size_t maxCachedRasters = 200;
 constexpr size_t cachedWindowsOfPixels = 5;
+constexpr size_t packedShareOfAWindow = 2;  // packed art: the cache holds half a window of bytes
 constexpr size_t maxOpenFonts = 16;
+constexpr int bandRows = 64;  // the rows of packed art drawn at a time
 
 // Where the design space lies in the drawable area.
 struct View {
@@ -129,7 +132,9 @@ private:
     };
 
     static size_t weight(const Slot& slot) {
-        return slot.raster ? static_cast<size_t>(slot.raster->width) * slot.raster->height * 4 : 0;
+        if (!slot.raster) return 0;
+        if (slot.raster->packed) return slot.raster->packed->bytes();
+        return static_cast<size_t>(slot.raster->width) * slot.raster->height * 4;
     }
 
     // The newest raster always stays, even when it alone is over the weight.
@@ -198,7 +203,23 @@ struct Renderer::Pass {
 };
 
 struct Renderer::Cache {
-    double scale = 1.0;  // what the window's rasters are made for
+    double scale = 1.0;         // what the window's rasters are made for
+    bool packs = false;         // art is kept packed (SDL's software renderer), not in textures
+    bool premultiplied = true;  // rasters hold premultiplied colours
+    // Packed art is drawn through this texture a band of rows at a time.
+    Raster::Texture band;
+    int bandWidth = 0;
+    // Packed art drawn scaled (popping up, lifted under the mouse, stretched after a resize) is unpacked
+    // whole into a texture of its own while it is drawn so; one that a frame did not use goes after it.
+    struct Unpacked {
+        std::shared_ptr<const PackedPixels> of;
+        Raster::Texture texture;
+        bool used = false;
+    };
+    std::map<const PackedPixels*, Unpacked> unpacked;
+    bool animationSeen = false;  // the frame being drawn shows an animation's picture
+    std::optional<std::tuple<std::string, int, int>>
+        awaitedFrame;  // an animation's picture drawn off the loop
     // With partial frames: the pieces of the frame on show, when it is known.
     bool partialFrames = false;
     std::optional<std::vector<Drawn>> shown;
@@ -272,11 +293,20 @@ public:
                 held->first = key;  // the picture drawn ahead, in the texture the frames share
                 cache_.spareFramePixels = std::move(next->second.pixels);
                 next.reset();
+            } else if ((!held || !held->second) && cache_.packs && next && next->first == key) {
+                // The first picture, drawn ahead while the screen before it showed.
+                Raster first = packRaster(next->second);
+                held.emplace(key, std::move(first));
+                next.reset();
+            } else if (held && held->first != key && held->second && cache_.awaitedFrame == key) {
+                // The next picture is being drawn off the loop: the one on show stays a moment longer
+                // rather than the loop stalling to draw it too.
             } else if (!held || held->first != key) {
                 std::optional<Raster> previous = held ? std::move(held->second) : std::nullopt;
                 held.emplace(key, rasterize(file, width, height, std::move(previous)));
             }
             raster = held->second ? &*held->second : nullptr;
+            cache_.animationSeen = true;
         } else if (const Raster* old = cache_.stretchOldArt ? cache_.art.anyOf(file) : nullptr;
                    old && !(old->width == width && old->height == height)) {
             raster = old;
@@ -341,10 +371,14 @@ private:
                  static_cast<int>(std::lround(std::clamp(effect.opacity, 0.0, 1.0) * 255))});
         }
         if (!pass_.draw) return;
-        setOpacity(raster, effect.opacity);
         // Old art stretched over a resized window is there for a frame only: the quick nearest-pixel scaling
         // does (SDL's software renderer scales smoothly at many times the cost).
         const bool stretched = cache_.stretchOldArt && (at.w != raster.width || at.h != raster.height);
+        if (raster.packed) {
+            drawPacked(raster, dest, effect.opacity, stretched);
+            return;
+        }
+        setOpacity(raster, effect.opacity);
         if (stretched) SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeNearest);
         SDL_RenderCopyF(renderer_, raster.texture.get(), nullptr, &dest);
         if (stretched) {
@@ -353,13 +387,111 @@ private:
         }
     }
 
+    // Packed art at its own size goes through the band texture, only the rows and columns inside the clip;
+    // scaled, it is unpacked whole for as long as it is drawn so.
+    void drawPacked(const Raster& raster, const SDL_FRect& dest, double opacity, bool nearest) {
+        const PackedPixels& packed = *raster.packed;
+        if (std::abs(dest.w - static_cast<float>(raster.width)) >= 0.5f ||
+            std::abs(dest.h - static_cast<float>(raster.height)) >= 0.5f) {
+            SDL_Texture* whole = unpackedWhole(raster);
+            if (!whole) return;
+            SDL_SetTextureScaleMode(whole, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+            setOpacity(whole, raster, opacity);
+            SDL_RenderCopyF(renderer_, whole, nullptr, &dest);
+            return;
+        }
+        // Where SDL's software renderer would put the copy: the float position cut to whole pixels.
+        const int x = static_cast<int>(dest.x), y = static_cast<int>(dest.y);
+        SDL_Rect bounds{0, 0, 0, 0};
+        SDL_GetRendererOutputSize(renderer_, &bounds.w, &bounds.h);
+        if (SDL_RenderIsClipEnabled(renderer_)) {
+            SDL_Rect clip;
+            SDL_RenderGetClipRect(renderer_, &clip);
+            SDL_IntersectRect(&bounds, &clip, &bounds);
+        }
+        SDL_Rect area{x, y, raster.width, raster.height};
+        if (!SDL_IntersectRect(&area, &bounds, &area)) return;
+        if (SDL_Surface* window = windowPixels()) {
+            // Straight into the window's pixels, once what SDL has queued is drawn.
+            SDL_RenderFlush(renderer_);
+            auto* const out = static_cast<std::uint32_t*>(window->pixels) +
+                              static_cast<std::ptrdiff_t>(area.y) * (window->pitch / 4) + area.x;
+            const auto alpha = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+            if (raster.opaque && alpha == 255)
+                packed.unpack(area.x - x, area.y - y, area.w, area.h, out, window->pitch / 4);
+            else
+                packed.drawOver(area.x - x, area.y - y, area.w, area.h, out, window->pitch / 4, alpha);
+            return;
+        }
+        SDL_Texture* band = bandTexture(area.w);
+        if (!band) return;
+        setOpacity(band, raster, opacity);
+        for (int top = area.y; top < area.y + area.h; top += bandRows) {
+            const SDL_Rect part{0, 0, area.w, std::min(bandRows, area.y + area.h - top)};
+            void* pixels = nullptr;
+            int pitch = 0;
+            // Locking waits for the copies of the band still queued.
+            if (SDL_LockTexture(band, &part, &pixels, &pitch) != 0) return;
+            packed.unpack(area.x - x, top - y, part.w, part.h, static_cast<std::uint32_t*>(pixels),
+                          pitch / 4);
+            SDL_UnlockTexture(band);
+            const SDL_Rect to{area.x, top, part.w, part.h};
+            SDL_RenderCopy(renderer_, band, &part, &to);
+        }
+    }
+
+    // The window's own pixels when SDL's software renderer draws straight into them, as 32-bit words with
+    // the colours where packed art has them (and the art's alpha is straight); else nothing.
+    SDL_Surface* windowPixels() {
+        if (cache_.premultiplied || SDL_GetRenderTarget(renderer_)) return nullptr;
+        SDL_Window* window = SDL_RenderGetWindow(renderer_);
+        SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+        if (!surface || SDL_MUSTLOCK(surface) ||
+            (surface->format->format != SDL_PIXELFORMAT_RGB888 &&
+             surface->format->format != SDL_PIXELFORMAT_ARGB8888))
+            return nullptr;
+        return surface;
+    }
+
+    SDL_Texture* bandTexture(int width) {
+        if (!cache_.band || cache_.bandWidth < width) {
+            cache_.band.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_STREAMING, width, bandRows));
+            cache_.bandWidth = cache_.band ? width : 0;
+        }
+        return cache_.band.get();
+    }
+
+    SDL_Texture* unpackedWhole(const Raster& raster) {
+        Renderer::Cache::Unpacked& slot = cache_.unpacked[raster.packed.get()];
+        slot.used = true;
+        if (slot.texture) return slot.texture.get();
+        slot.of = raster.packed;
+        slot.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             raster.width, raster.height));
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!slot.texture || SDL_LockTexture(slot.texture.get(), nullptr, &pixels, &pitch) != 0) {
+            slot.texture.reset();
+            return nullptr;
+        }
+        raster.packed->unpack(0, 0, raster.width, raster.height, static_cast<std::uint32_t*>(pixels),
+                              pitch / 4);
+        SDL_UnlockTexture(slot.texture.get());
+        return slot.texture.get();
+    }
+
     std::optional<Raster> rasterize(const std::string& file, int width, int height,
                                     std::optional<Raster> reuse = std::nullopt) {
         const auto bytes = assets_.bytes(file);
         std::optional<Raster> raster;
         if (!bytes)
             SDL_SetError("the file cannot be read");
-        else
+        else if (cache_.packs) {
+            if (std::optional<RasterPixels> drawn =
+                    drawSvgPixels(svgFonts_, *bytes, width, height, cache_.premultiplied))
+                raster = packRaster(*drawn);
+        } else
             raster = rasterizeSvg(renderer_, svgFonts_, *bytes, width, height, std::move(reuse));
         if (!raster)
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot draw %s at %d x %d: %s", file.c_str(), width,
@@ -369,6 +501,17 @@ private:
 
     // Pixels drawn ahead, put into a raster's texture of their size.
     static bool refill(Raster& raster, const RasterPixels& drawn) {
+        if (raster.packed) {
+            if (raster.width != drawn.width || raster.height != drawn.height) return false;
+            raster = drawn.packed ? Raster{.texture = {},
+                                           .width = drawn.width,
+                                           .height = drawn.height,
+                                           .premultiplied = drawn.premultiplied,
+                                           .opaque = drawn.opaque,
+                                           .packed = drawn.packed}
+                                  : packRaster(drawn);
+            return true;
+        }
         if (!raster.texture || raster.width != drawn.width || raster.height != drawn.height ||
             raster.premultiplied != drawn.premultiplied ||
             SDL_UpdateTexture(raster.texture.get(), nullptr, drawn.pixels.data(), drawn.width * 4) != 0)
@@ -546,6 +689,9 @@ Renderer::Renderer(SDL_Renderer* renderer, const Layout& layout, const LevelCata
       svgFonts_(svgFonts),
       cache_(std::make_unique<Cache>()) {
     premultiplied_ = desktop::blendsPremultiplied(renderer);
+    SDL_RendererInfo info;
+    cache_->packs = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    cache_->premultiplied = premultiplied_;
     if (TTF_Init() != 0)
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "no text can be drawn: %s", SDL_GetError());
 }
@@ -559,9 +705,12 @@ void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
     if (pixelWidth != outputWidth_ || pixelHeight != outputHeight_) cache_->shown.reset();
     outputWidth_ = pixelWidth;
     outputHeight_ = pixelHeight;
-    const size_t windowBytes = static_cast<size_t>(pixelWidth) * pixelHeight * 4;
-    cache_->art.setMaxBytes(std::max(windowBytes, size_t{designWidth} * designHeight * 4) *
-                            cachedWindowsOfPixels);
+    const size_t windowBytes =
+        std::max(static_cast<size_t>(pixelWidth) * pixelHeight * 4, size_t{designWidth} * designHeight * 4);
+    // Packed, a screen's art takes a twentieth to a fortieth of its pixels: half a window's worth keeps the
+    // screen on show and those one step away many times over, and no more than that piles up over a game.
+    cache_->art.setMaxBytes(cache_->packs ? windowBytes / packedShareOfAWindow
+                                          : windowBytes * cachedWindowsOfPixels);
     const double scale = letterbox(pixelWidth, pixelHeight).scale;
     if (scale == cache_->scale) return;
     cache_->scale = scale;
@@ -617,6 +766,8 @@ SDL_Rect Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
         return whole;
     }
     const bool sharpening = cache_->stretched;
+    cache_->animationSeen = false;
+    for (auto& [of, slot] : cache_->unpacked) slot.used = false;
     const std::uint64_t start = cache_->art.mark();
     cache_->stretched = false;
     SDL_Rect changed = whole;
@@ -647,7 +798,19 @@ SDL_Rect Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
     cache_->stretchOldArt = false;
     // The first sharp frame after a resize: the art of the old size has had its day.
     if (sharpening && !cache_->stretched) cache_->art.dropUnusedSince(start);
+    std::erase_if(cache_->unpacked, [](const auto& slot) { return !slot.second.used; });
+    if (!cache_->animationSeen) {
+        // The animation is over: its picture and the memory its next one would be drawn into go.
+        cache_->animationFrame.reset();
+        cache_->nextAnimationFrame.reset();
+        cache_->awaitedFrame.reset();
+        cache_->spareFramePixels = std::vector<std::uint32_t>();  // its memory too, not just its pixels
+    }
     return changed.w > 0 && changed.h > 0 ? changed : SDL_Rect{0, 0, 0, 0};
+}
+
+bool Renderer::packsArt() const {
+    return cache_->packs;
 }
 
 void Renderer::setPartialFrames(bool partial) {
@@ -674,8 +837,18 @@ std::vector<Renderer::ArtNeed> Renderer::missingArt(const Stage& stage, const Fr
 void Renderer::adopt(const ArtNeed& need, const RasterPixels& pixels) {
     const View view = letterbox(outputWidth_, outputHeight_);
     if (view.scale != cache_->scale) return;
-    if (std::optional<Raster> raster = rasterFromPixels(renderer_, pixels))
+    if (cache_->packs) {
+        cache_->art.put({need.file, need.width, need.height},
+                        pixels.packed ? Raster{.texture = {},
+                                               .width = pixels.width,
+                                               .height = pixels.height,
+                                               .premultiplied = pixels.premultiplied,
+                                               .opaque = pixels.opaque,
+                                               .packed = pixels.packed}
+                                      : packRaster(pixels));
+    } else if (std::optional<Raster> raster = rasterFromPixels(renderer_, pixels)) {
         cache_->art.put({need.file, need.width, need.height}, std::move(*raster));
+    }
 }
 
 std::optional<Renderer::ArtNeed> Renderer::nextAnimationFrame(const Stage& stage) const {
@@ -700,8 +873,32 @@ std::vector<std::uint32_t> Renderer::takeSpareFramePixels() {
     return std::move(cache_->spareFramePixels);
 }
 
+void Renderer::awaitAnimationFrame(std::optional<ArtNeed> need) {
+    if (need)
+        cache_->awaitedFrame.emplace(need->file, need->width, need->height);
+    else
+        cache_->awaitedFrame.reset();
+}
+
+std::optional<Renderer::ArtNeed> Renderer::animationStart(const Stage& stage) const {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    if (view.scale <= 0) return std::nullopt;
+    // Its controls are looked at shown or not: the screen shows the animation once it is entered.
+    for (const Control* c : stage.topLevelControls()) {
+        const auto place = layout_.place(catalogue_, stage.screen(), c->path());
+        if (!place || place->entry->frames <= 0 || place->art.empty()) continue;
+        const Box& box = place->entry->box;
+        return ArtNeed{place->artForFrame(1, std::max(1, c->frameCount())),
+                       static_cast<int>(std::lround(box.width * view.scale)),
+                       static_cast<int>(std::lround(box.height * view.scale))};
+    }
+    return std::nullopt;
+}
+
 void Renderer::adoptAnimationFrame(const ArtNeed& need, RasterPixels pixels) {
-    cache_->nextAnimationFrame.emplace(std::tuple{need.file, need.width, need.height}, std::move(pixels));
+    const std::tuple key{need.file, need.width, need.height};
+    if (cache_->awaitedFrame == key) cache_->awaitedFrame.reset();
+    cache_->nextAnimationFrame.emplace(key, std::move(pixels));
 }
 
 bool Renderer::wantsSharperFrame() const {

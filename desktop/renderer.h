@@ -74,6 +74,8 @@ public:
     std::vector<ArtNeed> missingArt(const Stage& stage, const FrontEndLayer& layer);
     // Whether rasters are to hold premultiplied colours (drawSvgPixels' last argument).
     bool blendsPremultiplied() const { return premultiplied_; }
+    // Whether art is kept packed: the front end then packs what it rasters off the loop there too.
+    bool packsArt() const;
     // Takes art rastered off the loop into the cache (unless the window's scale has moved on meanwhile).
     void adopt(const ArtNeed& need, const RasterPixels& pixels);
 
@@ -81,6 +83,12 @@ public:
     // front end rasters it off the loop and hands it over before its turn.
     std::optional<ArtNeed> nextAnimationFrame(const Stage& stage) const;
     void adoptAnimationFrame(const ArtNeed& need, RasterPixels pixels);
+    // The picture being drawn off the loop, which the animation waits for rather than drawing it itself;
+    // nothing once that drawing has failed.
+    void awaitAnimationFrame(std::optional<ArtNeed> need);
+    // The first picture of the animation `stage` would show (played or not), to draw while the screen before
+    // it is on show.
+    std::optional<ArtNeed> animationStart(const Stage& stage) const;
     // The memory of the last picture handed over, to draw the next one into.
     std::vector<std::uint32_t> takeSpareFramePixels();
 

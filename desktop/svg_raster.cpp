@@ -185,13 +185,27 @@ SDL_Surface* svgToSurface(const SvgFonts& fonts, std::string_view svg, int size)
 }
 
 void setOpacity(const Raster& raster, double opacity) {
+    setOpacity(raster.texture.get(), raster, opacity);
+}
+
+Raster packRaster(const RasterPixels& drawn) {
+    return {.texture = {},
+            .width = drawn.width,
+            .height = drawn.height,
+            .premultiplied = drawn.premultiplied,
+            .opaque = drawn.opaque,
+            .packed = std::make_shared<const PackedPixels>(drawn.pixels.data(), drawn.width, drawn.height,
+                                                           drawn.width)};
+}
+
+void setOpacity(SDL_Texture* texture, const Raster& raster, double opacity) {
     const auto alpha = static_cast<Uint8>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
-    SDL_SetTextureBlendMode(raster.texture.get(), raster.opaque && alpha == 255 ? SDL_BLENDMODE_NONE
-                                                  : raster.premultiplied        ? premultipliedBlend()
-                                                                                : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureAlphaMod(raster.texture.get(), alpha);
+    SDL_SetTextureBlendMode(texture, raster.opaque && alpha == 255 ? SDL_BLENDMODE_NONE
+                                     : raster.premultiplied        ? premultipliedBlend()
+                                                                   : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(texture, alpha);
     // Premultiplied colours must fade with their alpha, or a fading picture would glow instead.
-    if (raster.premultiplied) SDL_SetTextureColorMod(raster.texture.get(), alpha, alpha, alpha);
+    if (raster.premultiplied) SDL_SetTextureColorMod(texture, alpha, alpha, alpha);
 }
 
 }  // namespace pictolock::desktop

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/packed_pixels.h"
+
 namespace pictolock::desktop {
 
 class SvgFonts;
@@ -28,6 +30,9 @@ struct Raster {
     bool premultiplied = false;
     // Every pixel is fully opaque: drawn at full opacity it is copied, not blended, which costs a fraction.
     bool opaque = false;
+    // With SDL's software renderer art is kept packed, with no texture of its own, and drawn through a small
+    // texture a band of rows at a time: a screen's worth of art then takes a tenth of the memory.
+    std::shared_ptr<const PackedPixels> packed{};
 };
 
 // The picture stretched to fill exactly `width` x `height` pixels. Cairo draws premultiplied colours; they
@@ -54,6 +59,8 @@ struct RasterPixels {
     bool premultiplied = true;
     bool opaque = false;
     std::vector<std::uint32_t> pixels;
+    // The same pixels packed, when they were packed off the loop too (`pixels` is then memory to reuse).
+    std::shared_ptr<const PackedPixels> packed{};
 };
 
 // Any thread: the picture stretched to `width` x `height`, as rasterizeSvg draws it, into plain memory.
@@ -71,5 +78,10 @@ SDL_Surface* svgToSurface(const SvgFonts& fonts, std::string_view svg, int size)
 
 // Sets how opaque a raster is drawn, 0 to 1, the right way for its kind of alpha.
 void setOpacity(const Raster& raster, double opacity);
+// The same for a texture that holds `raster`'s pixels for a moment (a packed raster's band).
+void setOpacity(SDL_Texture* texture, const Raster& raster, double opacity);
+
+// The pixels packed, with their size and kind of alpha.
+Raster packRaster(const RasterPixels& drawn);
 
 }  // namespace pictolock::desktop

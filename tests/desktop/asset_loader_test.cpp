@@ -124,6 +124,17 @@ TEST_F(AssetLoaderTest, EveryFileReachesTheStoreWhileTheBarRisesToItsEnd) {
     for (const auto& [path, bytes] : files_) EXPECT_EQ(assets_.bytes(path), bytes) << path;
 }
 
+TEST_F(AssetLoaderTest, SmallFilesKeepNoSpareRoomFromTheirReading) {
+    // Read a chunk at a time, two hundred small files must not each keep a chunk's room for the whole run.
+    std::size_t total = 0;
+    for (int i = 0; i < 200; ++i) {
+        addFile("art/piece-" + std::to_string(i) + ".svg", 900 + i);
+        total += 900 + i;
+    }
+    loadAll(nullptr);
+    EXPECT_LT(assets_.memoryHeld(), total + 200 * 64) << "held for " << total << " bytes of files";
+}
+
 TEST_F(AssetLoaderTest, AFileThatCannotBeReadIsLeftOutButCountedAsRead) {
     // A write-only kernel attribute: a regular file with a size that not even root may read.
     const fs::path writeOnly = "/sys/bus/cpu/uevent";

@@ -1,0 +1,126 @@
+// Packing rastered art into runs and reading any rectangle of it back.
+#include "desktop/packed_pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pictolock::desktop {
+
+namespace {
+
+constexpr std::uint32_t runBit = 0x80000000u;
+// A run shorter than this stays among the pixels kept as they are: a run's two words would save nothing.
+constexpr int shortestRun = 3;
+
+// v / 255, rounded, for v up to 255 * 255.
+std::uint32_t divide255(std::uint32_t v) {
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+// `source` (straight alpha, already faded) over `target`.
+std::uint32_t over(std::uint32_t source, std::uint32_t target) {
+    const std::uint32_t a = source >> 24;
+    if (a == 255) return source;
+    if (a == 0) return target;
+    std::uint32_t out = (a + divide255((target >> 24) * (255 - a))) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t s = (source >> shift) & 0xFF, t = (target >> shift) & 0xFF;
+        out |= divide255(s * a + t * (255 - a)) << shift;
+    }
+    return out;
+}
+
+std::uint32_t faded(std::uint32_t pixel, unsigned opacity) {
+    if (opacity >= 255) return pixel;
+    return (divide255((pixel >> 24) * opacity) << 24) | (pixel & 0xFFFFFFu);
+}
+
+}  // namespace
+
+PackedPixels::PackedPixels(const std::uint32_t* pixels, int width, int height, int pitch)
+    : width_(std::max(0, width)), height_(std::max(0, height)) {
+    rows_.reserve(static_cast<std::size_t>(height_) + 1);
+    for (int y = 0; y < height_; ++y) {
+        rows_.push_back(static_cast<std::uint32_t>(words_.size()));
+        const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        int x = 0;
+        int literalStart = 0;  // the pixels since the last run, not yet written
+        const auto flushLiteral = [&](int end) {
+            if (end <= literalStart) return;
+            words_.push_back(static_cast<std::uint32_t>(end - literalStart));
+            words_.insert(words_.end(), row + literalStart, row + end);
+        };
+        while (x < width_) {
+            int end = x + 1;
+            while (end < width_ && row[end] == row[x]) ++end;
+            if (end - x >= shortestRun) {
+                flushLiteral(x);
+                words_.push_back(runBit | static_cast<std::uint32_t>(end - x));
+                words_.push_back(row[x]);
+                literalStart = end;
+            }
+            x = end;
+        }
+        flushLiteral(width_);
+    }
+    rows_.push_back(static_cast<std::uint32_t>(words_.size()));
+    words_.shrink_to_fit();
+}
+
+void PackedPixels::unpack(int x, int y, int w, int h, std::uint32_t* out, int pitch) const {
+    const int right = x + w;
+    for (int row = y; row < y + h; ++row, out += pitch) {
+        const std::uint32_t* word = words_.data() + rows_[row];
+        const std::uint32_t* const end = words_.data() + rows_[row + 1];
+        int at = 0;  // the column where the stretch at `word` starts
+        while (word < end && at < right) {
+            const bool run = (*word & runBit) != 0;
+            const int length = static_cast<int>(*word & ~runBit);
+            const int from = std::max(at, x), to = std::min(at + length, right);
+            if (from < to) {
+                if (run)
+                    std::fill_n(out + (from - x), to - from, word[1]);
+                else
+                    std::memcpy(out + (from - x), word + 1 + (from - at),
+                                static_cast<std::size_t>(to - from) * sizeof(std::uint32_t));
+            }
+            word += run ? 2 : 1 + length;
+            at += length;
+        }
+    }
+}
+
+void PackedPixels::drawOver(int x, int y, int w, int h, std::uint32_t* out, int pitch,
+                            unsigned opacity) const {
+    if (opacity == 0) return;
+    const int right = x + w;
+    for (int row = y; row < y + h; ++row, out += pitch) {
+        const std::uint32_t* word = words_.data() + rows_[row];
+        const std::uint32_t* const end = words_.data() + rows_[row + 1];
+        int at = 0;
+        while (word < end && at < right) {
+            const bool run = (*word & runBit) != 0;
+            const int length = static_cast<int>(*word & ~runBit);
+            const int from = std::max(at, x), to = std::min(at + length, right);
+            if (from < to) {
+                std::uint32_t* target = out + (from - x);
+                if (run) {
+                    const std::uint32_t pixel = faded(word[1], opacity);
+                    if (pixel >> 24 == 255)
+                        std::fill_n(target, to - from, pixel);
+                    else if (pixel >> 24 != 0)
+                        for (int i = 0; i < to - from; ++i) target[i] = over(pixel, target[i]);
+                } else {
+                    const std::uint32_t* source = word + 1 + (from - at);
+                    for (int i = 0; i < to - from; ++i)
+                        target[i] = over(faded(source[i], opacity), target[i]);
+                }
+            }
+            word += run ? 2 : 1 + length;
+            at += length;
+        }
+    }
+}
+
+}  // namespace pictolock::desktop

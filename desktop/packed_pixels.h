@@ -1,0 +1,40 @@
+// Rastered art kept run-length coded: flat-coloured pictures take a fraction of their pixels' memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pictolock::desktop {
+
+// A picture of 32-bit pixels coded row by row as runs of one colour and stretches of pixels kept as they are.
+// The game's art is mostly flat colour with soft edges, so a screen-sized picture packs into about a tenth of
+// its pixels; drawing it back costs little more than copying the pixels would.
+class PackedPixels {
+public:
+    PackedPixels() = default;
+    // `pitch` counts pixels from one row to the next.
+    PackedPixels(const std::uint32_t* pixels, int width, int height, int pitch);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The memory it takes.
+    std::size_t bytes() const { return (words_.capacity() + rows_.capacity()) * sizeof(std::uint32_t); }
+
+    // Writes the pixels of columns x .. x + w - 1 of rows y .. y + h - 1 to `out`, row after row, `pitch`
+    // pixels apart. The area must lie inside the picture.
+    void unpack(int x, int y, int w, int h, std::uint32_t* out, int pitch) const;
+    // The same area laid over the pixels at `out` by its straight alpha, faded by `opacity` (0 to 255): a
+    // fully transparent run costs nothing, a fully opaque one a fill.
+    void drawOver(int x, int y, int w, int h, std::uint32_t* out, int pitch, unsigned opacity) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    // Each stretch opens with a word: its length in the low 31 bits, the top bit set for a run of the one
+    // colour in the word after it, clear for that many pixels as they are.
+    std::vector<std::uint32_t> words_;
+    std::vector<std::uint32_t> rows_;  // where each row's stretches start in words_, and one past the last
+};
+
+}  // namespace pictolock::desktop
