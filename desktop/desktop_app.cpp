@@ -133,12 +133,10 @@ public:
                         std::optional<RasterPixels> drawn;
                         const FileRead svg = readPlainFile(file, maxLayoutBytes);
                         if (svg.status == FileStatus::ok)
-                            drawn = drawSvgPixels(fonts, svg.bytes, need.width, need.height, premultiplied);
-                        // SDL's software renderer keeps art packed: packed here, off the loop.
-                        if (drawn && !premultiplied) {
-                            drawn->packed = packRaster(*drawn).packed;
-                            drawn->pixels = std::vector<std::uint32_t>();
-                        }
+                            // SDL's software renderer keeps art packed: packed here, off the loop.
+                            drawn = premultiplied
+                                        ? drawSvgPixels(fonts, svg.bytes, need.width, need.height, true)
+                                        : drawSvgPacked(fonts, svg.bytes, need.width, need.height, false);
                         return std::pair{need, std::move(drawn)};
                     }));
             }
@@ -756,10 +754,9 @@ void App::rasterNextFrameAhead() {
                        packs = renderer_.packsArt(), spare] {
         auto drawn = std::make_shared<std::optional<RasterPixels>>();
         if (const auto bytes = assets_.bytes(need.file))
-            *drawn =
-                drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied, std::move(*spare));
-        // Packed here, off the loop; the pixels' memory goes back for the picture after.
-        if (*drawn && packs) (*drawn)->packed = packRaster(**drawn).packed;
+            *drawn = packs ? drawSvgPacked(svgFonts_, *bytes, need.width, need.height, premultiplied)
+                           : drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied,
+                                           std::move(*spare));
         return std::function<void()>([this, need, drawn] {
             if (*drawn)
                 renderer_.adoptAnimationFrame(need, std::move(**drawn));
@@ -778,11 +775,8 @@ void App::rasterNextAhead() {
         [this, need, premultiplied = renderer_.blendsPremultiplied(), packs = renderer_.packsArt()] {
             auto drawn = std::make_shared<std::optional<RasterPixels>>();
             if (const auto bytes = assets_.bytes(need.file))
-                *drawn = drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied);
-            if (*drawn && packs) {
-                (*drawn)->packed = packRaster(**drawn).packed;
-                (*drawn)->pixels = std::vector<std::uint32_t>();  // the memory goes, not only the pixels
-            }
+                *drawn = packs ? drawSvgPacked(svgFonts_, *bytes, need.width, need.height, premultiplied)
+                               : drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied);
             return std::function<void()>([this, need, drawn] {
                 if (*drawn) renderer_.adopt(need, **drawn);
                 rasterNextAhead();

@@ -39,9 +39,19 @@ std::uint32_t faded(std::uint32_t pixel, unsigned opacity) {
 }  // namespace
 
 PackedPixels::PackedPixels(const std::uint32_t* pixels, int width, int height, int pitch)
-    : width_(std::max(0, width)), height_(std::max(0, height)) {
-    rows_.reserve(static_cast<std::size_t>(height_) + 1);
-    for (int y = 0; y < height_; ++y) {
+    : PackedPixels(width) {
+    rows_.reserve(static_cast<std::size_t>(std::max(0, height)) + 1);
+    appendRows(pixels, height, pitch);
+    shrinkToFit();
+}
+
+PackedPixels::PackedPixels(int width) : width_(std::max(0, width)) {
+    rows_.push_back(0);
+}
+
+void PackedPixels::appendRows(const std::uint32_t* pixels, int rows, int pitch) {
+    rows_.pop_back();  // the end of the last row, which the new rows' stretches follow
+    for (int y = 0; y < rows; ++y) {
         rows_.push_back(static_cast<std::uint32_t>(words_.size()));
         const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
         int x = 0;
@@ -65,7 +75,12 @@ PackedPixels::PackedPixels(const std::uint32_t* pixels, int width, int height, i
         flushLiteral(width_);
     }
     rows_.push_back(static_cast<std::uint32_t>(words_.size()));
+    height_ += std::max(0, rows);
+}
+
+void PackedPixels::shrinkToFit() {
     words_.shrink_to_fit();
+    rows_.shrink_to_fit();
 }
 
 void PackedPixels::unpack(int x, int y, int w, int h, std::uint32_t* out, int pitch) const {

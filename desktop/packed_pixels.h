@@ -15,6 +15,13 @@ public:
     PackedPixels() = default;
     // `pitch` counts pixels from one row to the next.
     PackedPixels(const std::uint32_t* pixels, int width, int height, int pitch);
+    // A picture `width` pixels wide with no rows yet, packed a band of rows at a time by appendRows.
+    explicit PackedPixels(int width);
+
+    // Packs `rows` more rows at the bottom.
+    void appendRows(const std::uint32_t* pixels, int rows, int pitch);
+    // Gives back the room packing left spare, once the last rows are in.
+    void shrinkToFit();
 
     int width() const { return width_; }
     int height() const { return height_; }

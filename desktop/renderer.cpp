@@ -489,8 +489,13 @@ private:
             SDL_SetError("the file cannot be read");
         else if (cache_.packs) {
             if (std::optional<RasterPixels> drawn =
-                    drawSvgPixels(svgFonts_, *bytes, width, height, cache_.premultiplied))
-                raster = packRaster(*drawn);
+                    drawSvgPacked(svgFonts_, *bytes, width, height, cache_.premultiplied))
+                raster = Raster{.texture = {},
+                                .width = width,
+                                .height = height,
+                                .premultiplied = drawn->premultiplied,
+                                .opaque = drawn->opaque,
+                                .packed = drawn->packed};
         } else
             raster = rasterizeSvg(renderer_, svgFonts_, *bytes, width, height, std::move(reuse));
         if (!raster)

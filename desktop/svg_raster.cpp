@@ -18,6 +18,8 @@ namespace pictolock::desktop {
 
 namespace {
 
+constexpr int packedBandBytes = 512 * 1024;  // how much of a packed picture's pixels is drawn at a time
+
 struct FreeSurface {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
@@ -162,6 +164,46 @@ std::optional<RasterPixels> drawSvgPixels(const SvgFonts& fonts, std::string_vie
     return out;
 }
 
+std::optional<RasterPixels> drawSvgPacked(const SvgFonts& fonts, std::string_view svg, int width, int height,
+                                          bool premultiplied) {
+    const std::optional<SvgDocument> document = readSvg(svg, width, height);
+    if (!document) return std::nullopt;
+    // Each band paints the whole picture moved up by the band's top; cairo works out every pixel on its own,
+    // so the bands meet without a seam.
+    const int bandRows = std::clamp(packedBandBytes / (width * 4), 1, height);
+    std::vector<std::uint32_t> band(static_cast<size_t>(width) * bandRows);
+    auto packed = std::make_shared<PackedPixels>(width);
+    bool opaque = true;
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        auto* bytes = reinterpret_cast<unsigned char*>(band.data());
+        std::memset(bytes, 0, band.size() * 4);
+        const std::unique_ptr<cairo_surface_t, FreeSurface> surface(
+            cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, width, rows, width * 4));
+        const std::unique_ptr<cairo_t, FreeContext> cr(cairo_create(surface.get()));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+            SDL_SetError("cairo cannot draw into %d x %d pixels", width, rows);
+            return std::nullopt;
+        }
+        cairo_translate(cr.get(), 0, -top);
+        std::string error;
+        if (!paintSvg(cr.get(), *document, fonts, width, height, error)) {
+            SDL_SetError("%s", error.c_str());
+            return std::nullopt;
+        }
+        cairo_surface_flush(surface.get());
+        opaque = finishPixels(bytes, width, rows, width * 4, !premultiplied) && opaque;
+        packed->appendRows(band.data(), rows, width);
+    }
+    packed->shrinkToFit();
+    return RasterPixels{.width = width,
+                        .height = height,
+                        .premultiplied = premultiplied,
+                        .opaque = opaque,
+                        .pixels = {},
+                        .packed = std::move(packed)};
+}
+
 std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixels& drawn) {
     std::optional<Raster> raster = newRaster(renderer, drawn.width, drawn.height);
     if (!raster || raster->premultiplied != drawn.premultiplied) return std::nullopt;
@@ -194,8 +236,9 @@ Raster packRaster(const RasterPixels& drawn) {
             .height = drawn.height,
             .premultiplied = drawn.premultiplied,
             .opaque = drawn.opaque,
-            .packed = std::make_shared<const PackedPixels>(drawn.pixels.data(), drawn.width, drawn.height,
-                                                           drawn.width)};
+            .packed = drawn.packed ? drawn.packed
+                                   : std::make_shared<const PackedPixels>(drawn.pixels.data(), drawn.width,
+                                                                          drawn.height, drawn.width)};
 }
 
 void setOpacity(SDL_Texture* texture, const Raster& raster, double opacity) {

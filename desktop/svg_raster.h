@@ -69,6 +69,11 @@ struct RasterPixels {
 std::optional<RasterPixels> drawSvgPixels(const SvgFonts& fonts, std::string_view svg, int width, int height,
                                           bool premultiplied, std::vector<std::uint32_t> reuse = {});
 
+// Any thread: the same picture packed, drawn a band of rows at a time, so that no more than a band of its
+// pixels is ever held (`pixels` comes back empty).
+std::optional<RasterPixels> drawSvgPacked(const SvgFonts& fonts, std::string_view svg, int width, int height,
+                                          bool premultiplied);
+
 // The loop's thread: the raster holding those pixels; nothing when the renderer blends the other way.
 std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixels& drawn);
 
@@ -81,7 +86,7 @@ void setOpacity(const Raster& raster, double opacity);
 // The same for a texture that holds `raster`'s pixels for a moment (a packed raster's band).
 void setOpacity(SDL_Texture* texture, const Raster& raster, double opacity);
 
-// The pixels packed, with their size and kind of alpha.
+// The pixels packed (or the packing they come with), with their size and kind of alpha.
 Raster packRaster(const RasterPixels& drawn);
 
 }  // namespace pictolock::desktop

@@ -124,6 +124,19 @@ TEST(PackedPixels, LaidOverAPictureItBlendsByAlphaAndOpacityAndLeavesTheRestAlon
     }
 }
 
+TEST(PackedPixels, PackedABandAtATimeItIsThePictureItWouldBeWhole) {
+    const std::vector<std::string> rows = {"aaaabbbb", "abababab", "ccccccca", "abcdefgh", "hhhhhhhh"};
+    const std::vector<std::uint32_t> pixels = picture(rows);
+    PackedPixels banded(8);
+    banded.appendRows(pixels.data(), 2, 8);
+    banded.appendRows(pixels.data() + 16, 0, 8);
+    banded.appendRows(pixels.data() + 16, 3, 8);
+    banded.shrinkToFit();
+    ASSERT_EQ(banded.height(), 5);
+    EXPECT_EQ(unpacked(banded, 0, 0, 8, 5), pixels);
+    EXPECT_EQ(unpacked(banded, 3, 1, 4, 3), cut(pixels, 8, 3, 1, 4, 3));
+}
+
 TEST(PackedPixels, AnEmptyPictureHasNothingToGiveBack) {
     const PackedPixels packed(nullptr, 0, 0, 0);
     EXPECT_EQ(packed.width(), 0);
