@@ -1,4 +1,5 @@
 // Fuzzes the save-file reader and what a save writes over any file: it always reads back what it wrote.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double expected = level;
     if (const auto before = old.numbers.find("savedLevel"); before != old.numbers.end()) {
         const double v = before->second;
-        if (v == static_cast<double>(static_cast<long long>(v)) && v >= 0 && v <= levelCount && v > level)
+        if (v == std::floor(v) && v >= 0 && v <= levelCount && v > level)
             expected = v;
     }
     require("save", saved->second == expected, "the level saved is the higher of the file's and the game's");
