@@ -89,7 +89,8 @@ void BM_DrawLevelScreenAfterResize(benchmark::State& state) {
 BENCHMARK(BM_DrawLevelScreenAfterResize)->Unit(benchmark::kMillisecond);
 
 // The first frame of a screen whose art has not been rastered yet: drawn afresh on the loop, or (as the
-// window does) once the screen's art has been rastered ahead off the loop, which leaves its text to draw.
+// window does) once the screen's art has been rastered ahead off the loop and the faces of its text opened,
+// which leaves its text to write.
 void firstFrameOf(benchmark::State& state, const std::function<void(headless::PlayDriver&)>& reach) {
     Scene& s = scene();
     headless::PlayDriver driver;
@@ -99,6 +100,7 @@ void firstFrameOf(benchmark::State& state, const std::function<void(headless::Pl
         state.PauseTiming();
         s.renderer->dropCaches();
         if (ahead) {
+            s.renderer->openFontsAhead();
             for (const Renderer::ArtNeed& need : s.renderer->missingArt(driver.stage(), {})) {
                 if (const auto drawn = drawSvgPixels(s.svgFonts, *s.assets.bytes(need.file), need.width,
                                                      need.height, s.renderer->blendsPremultiplied()))

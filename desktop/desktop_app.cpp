@@ -723,6 +723,7 @@ void App::rasterAhead() {
         return;
     aheadScreen_ = screen;
     aheadSize_ = {w, h};
+    renderer_.openFontsAhead();
     std::vector<std::string> next;
     if (screen == "Name") next.emplace_back("Menu");  // the intro always hands over to the menu
     if (const LevelSpec* level = levelOnScreen()) next.emplace_back(level->next);

@@ -351,6 +351,9 @@ public:
              "text " + std::to_string(size) + (style.bold ? "b " : " ") + style.colour + " " + content);
     }
 
+    // Opens the face `style` writes in at this scale, if it is not open yet.
+    void openFont(const TextStyle& style) { fontFor(std::max(1, pixels(style.size)), style.bold); }
+
 private:
     int pixels(int designLength) const { return static_cast<int>(std::lround(designLength * scale_)); }
 
@@ -747,6 +750,16 @@ void Renderer::dropCaches() {
     cache_->nextAnimationFrame.reset();
     cache_->text.clear();
     cache_->fonts.clear();
+}
+
+void Renderer::openFontsAhead() {
+    const View view = letterbox(outputWidth_, outputHeight_);
+    if (view.scale <= 0) return;
+    Painter painter(renderer_, *cache_, assets_, fonts_, svgFonts_, view.scale, view.design.x, view.design.y,
+                    {.record = nullptr, .draw = false, .clip = std::nullopt, .missing = nullptr});
+    for (const Layout::Section& section : layout_.sections())
+        for (const LayoutEntry& entry : section.entries)
+            if (entry.text) painter.openFont(*entry.text);
 }
 
 void Renderer::releaseTextures() {

@@ -89,6 +89,9 @@ public:
     // The first picture of the animation `stage` would show (played or not), to draw while the screen before
     // it is on show.
     std::optional<ArtNeed> animationStart(const Stage& stage) const;
+    // Opens the faces of every text style of the layout at the window's present scale (a face takes a
+    // fraction of a millisecond to open, which a screen's first frame should not spend).
+    void openFontsAhead();
     // The memory of the last picture handed over, to draw the next one into.
     std::vector<std::uint32_t> takeSpareFramePixels();
 
