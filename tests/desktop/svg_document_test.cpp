@@ -1,5 +1,5 @@
 // The SVG reader: path data, transforms, text, every shipped picture, and the faults it refuses.
-#include "desktop/svg_document.h"
+#include "frontend/svg_document.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 namespace {
 
 std::string number(double v) {
@@ -244,4 +244,4 @@ TEST(SvgReader, EveryShippedPictureReadsWithNothingLeftOut) {
 }
 
 }  // namespace
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend
