@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/svg_document.h"
 #include "tools/assets/svg_check.h"
@@ -46,12 +47,8 @@ double scaleOf(const SvgMatrix& m) {
 SvgMatrix inverse(const SvgMatrix& m) {
     const double det = m.a * m.d - m.b * m.c;
     if (det == 0) return {};
-    return {m.d / det,
-            -m.b / det,
-            -m.c / det,
-            m.a / det,
-            (m.c * m.f - m.d * m.e) / det,
-            (m.b * m.e - m.a * m.f) / det};
+    const double e = (m.c * m.f - m.d * m.e) / det, f = (m.b * m.e - m.a * m.f) / det;
+    return {m.d / det, -m.b / det, -m.c / det, m.a / det, e, f};
 }
 bool axisAligned(const SvgMatrix& m) {
     return m.b == 0 && m.c == 0;
