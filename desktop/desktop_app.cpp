@@ -27,6 +27,7 @@
 #include "desktop/svg_raster.h"
 #include "desktop/system_browser.h"
 #include "desktop/window_state.h"
+#include "desktop/x11_framebuffer.h"
 #include "frontend/answer_cues.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
@@ -186,12 +187,15 @@ private:
 
 class App final : private Feedback {
 public:
+    // `framebuffer`, when there is one, holds the window's pixels and `sdlRenderer` draws into them.
     App(const AppConfig& config, const Layout& layout, const SvgFonts& svgFonts, SDL_Window* window,
-        SDL_Renderer* sdlRenderer, bool scripted)
+        SDL_Renderer* sdlRenderer, X11Framebuffer* framebuffer, bool scripted)
         : config_(config),
           svgFonts_(svgFonts),
           layout_(layout),
           window_(window),
+          sdl_(sdlRenderer),
+          framebuffer_(framebuffer),
           clock_(scripted ? std::unique_ptr<LoopClock>(std::make_unique<VirtualLoopClock>())
                           : std::make_unique<SteadyLoopClock>()),
           timers_(*clock_),
@@ -200,6 +204,7 @@ public:
           sound_(assets_, timers_),
           store_(config.dataDir),
           renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts, svgFonts) {
+        if (framebuffer_) renderer_.useSdlRenderer(sdl_, framebuffer_->surface());
         if (config.houseAds) {
             auto house = std::make_unique<FileHouseAds>(queue_, timers_, assets_);
             houseAds_ = house.get();
@@ -231,8 +236,8 @@ public:
         browser_.onNothingToOpen([this] { showNotice("Not available"); });
         store_.setSaveFailedListener([this](const std::string&) { noticeProgressNotSaved(); });
         updateOutputSize();
-        // SDL's software renderer draws into the window's own surface, which keeps its pixels from frame to
-        // frame: each frame need only draw, and send to the display, what changed.
+        // SDL's software renderer draws into the window's own surface (or the game's own pixels), which keeps
+        // its pixels from frame to frame: each frame need only draw, and send to the display, what changed.
         SDL_RendererInfo info{};
         partialFrames_ = !scripted && SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&
                          (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -306,6 +311,8 @@ private:
     const SvgFonts& svgFonts_;
     const Layout& layout_;
     SDL_Window* window_;
+    SDL_Renderer* sdl_;            // SDL's renderer that draws the frames
+    X11Framebuffer* framebuffer_;  // the window's pixels when the game keeps them; else SDL's window surface
     LevelCatalogue catalogue_;
     std::unique_ptr<LoopClock> clock_;
     LoopTimers timers_;
@@ -483,8 +490,19 @@ void App::takeSurfacePages() {
 
 void App::updateOutputSize() {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h) == 0 && w > 0 && h > 0)
-        renderer_.setOutputSize(w, h);
+    if (framebuffer_) {
+        // The game's own pixels follow the window: a new size brings a new software renderer over them.
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        if (w > 0 && h > 0 && (w != framebuffer_->width() || h != framebuffer_->height())) {
+            renderer_.releaseTextures();
+            sdl_ = framebuffer_->resize(w, h);
+            if (!sdl_)
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "no memory for a window of %d x %d: %s", w, h,
+                            SDL_GetError());
+            renderer_.useSdlRenderer(sdl_, framebuffer_->surface());
+        }
+    }
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0 && w > 0 && h > 0) renderer_.setOutputSize(w, h);
 }
 
 bool App::tapIfShown(const std::string& path) {
@@ -626,7 +644,7 @@ void App::handleEvent(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             int ww = 0, wh = 0, pw = 0, ph = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
-            SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+            SDL_GetRendererOutputSize(sdl_, &pw, &ph);
             if (ww <= 0 || wh <= 0) break;
             if (const auto p = renderer_.toDesign(e.button.x * double(pw) / ww, e.button.y * double(ph) / wh))
                 tapAt(p->x, p->y);
@@ -634,7 +652,7 @@ void App::handleEvent(const SDL_Event& e) {
         }
         case SDL_FINGERDOWN: {
             int pw = 0, ph = 0;
-            SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+            SDL_GetRendererOutputSize(sdl_, &pw, &ph);
             if (const auto p = renderer_.toDesign(e.tfinger.x * pw, e.tfinger.y * ph)) tapAt(p->x, p->y);
             break;
         }
@@ -643,7 +661,7 @@ void App::handleEvent(const SDL_Event& e) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             int ww = 0, wh = 0, pw = 0, ph = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
-            SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+            SDL_GetRendererOutputSize(sdl_, &pw, &ph);
             if (ww <= 0 || wh <= 0) break;
             hoverAt(renderer_.toDesign(e.motion.x * double(pw) / ww, e.motion.y * double(ph) / wh));
             break;
@@ -657,7 +675,8 @@ void App::handleEvent(const SDL_Event& e) {
                 updateOutputSize();
                 renderer_.forgetShownFrame();
                 lastDrawn_.reset();
-                if (partialFrames_ && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) takeSurfacePages();
+                if (partialFrames_ && !framebuffer_ && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    takeSurfacePages();
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -697,7 +716,7 @@ void App::tick() {
 // the window is still, so a resize has the processor to itself.
 void App::rasterAhead() {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
     const std::string screen = stage_.screen();
     if (screen == "Loading" || (screen == aheadScreen_ && std::pair{w, h} == aheadSize_) ||
         (screen == aheadScreen_ && wantsTicks()))
@@ -787,14 +806,18 @@ void App::rasterNextAhead() {
 void App::drawIfChanged(bool force) {
     std::pair shown{stage_.revision(), layer()};
     if (!force && shown == lastDrawn_) return;
-    SDL_Renderer* const sdl = SDL_GetRenderer(window_);
     const SDL_Rect changed = renderer_.draw(stage_, shown.second);
     if (partialFrames_) {
         // Only the area that changed goes to the display.
-        SDL_RenderFlush(sdl);
-        if (changed.w > 0 && changed.h > 0) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+        SDL_RenderFlush(sdl_);
+        if (changed.w > 0 && changed.h > 0) {
+            if (framebuffer_)
+                framebuffer_->present(&changed, 1);
+            else
+                SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+        }
     } else {
-        SDL_RenderPresent(sdl);
+        SDL_RenderPresent(sdl_);
     }
     lastDrawn_ = shown;
     if (renderer_.wantsSharperFrame()) {  // a resize showed the old art stretched; the sharp frame follows
@@ -884,7 +907,7 @@ std::optional<SDL_Point> App::centreOf(const std::string& path) const {
 SDL_Point App::windowPoint(SDL_Point design) const {
     int ww = 0, wh = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+    SDL_GetRendererOutputSize(sdl_, &pw, &ph);
     const SDL_FPoint pixel = renderer_.toPixel(design.x + 0.5, design.y + 0.5);
     return {static_cast<int>(pixel.x * ww / std::max(pw, 1)),
             static_cast<int>(pixel.y * wh / std::max(ph, 1))};
@@ -1151,6 +1174,15 @@ int runDesktopGame(const AppConfig& config) {
     }
     if (!scripted) SDL_ShowWindow(window);
     SDL_Renderer* renderer = accelerated ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    // Drawn in software on X11, the game keeps the window's pixels itself (see X11Framebuffer).
+    std::unique_ptr<X11Framebuffer> framebuffer;
+    if (!renderer && !scripted) framebuffer = X11Framebuffer::forWindow(window);
+    if (framebuffer) {
+        int pixelWidth = 0, pixelHeight = 0;
+        SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+        renderer = framebuffer->resize(pixelWidth, pixelHeight);
+        if (!renderer) framebuffer.reset();
+    }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         std::cerr << "pictolock: cannot draw in the window (" << SDL_GetError() << ")\n";
@@ -1160,14 +1192,17 @@ int runDesktopGame(const AppConfig& config) {
     }
     int status = 0;
     {
-        App app(config, *parse.layout, svgFonts, window, renderer, scripted);
+        App app(config, *parse.layout, svgFonts, window, renderer, framebuffer.get(), scripted);
         status =
             scripted ? app.runScript(commands, config.script->string()) : app.play(ahead ? &*ahead : nullptr);
         if (config.windowStateFile && !writeWindowState(*config.windowStateFile, app.windowState()))
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot keep the window's place in %s",
                         config.windowStateFile->c_str());
     }
-    SDL_DestroyRenderer(renderer);
+    if (framebuffer)
+        framebuffer.reset();  // with the renderer drawing into it
+    else
+        SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
     return status;

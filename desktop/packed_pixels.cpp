@@ -36,6 +36,14 @@ std::uint32_t faded(std::uint32_t pixel, unsigned opacity) {
     return (divide255((pixel >> 24) * opacity) << 24) | (pixel & 0xFFFFFFu);
 }
 
+// Of `length` pixels stretched to `toLength`, the first whose centre falls on pixel `at` or beyond.
+int firstCoveringPixel(long long at, long long length, long long toLength) {
+    // Pixel i of the stretched row shows pixel floor((2i + 1) * length / (2 * toLength)).
+    const long long numerator = 2 * at * toLength - length, denominator = 2 * length;
+    if (numerator <= 0) return 0;
+    return static_cast<int>((numerator + denominator - 1) / denominator);
+}
+
 }  // namespace
 
 PackedPixels::PackedPixels(const std::uint32_t* pixels, int width, int height, int pitch)
@@ -134,6 +142,74 @@ void PackedPixels::drawOver(int x, int y, int w, int h, std::uint32_t* out, int 
             }
             word += run ? 2 : 1 + length;
             at += length;
+        }
+    }
+}
+
+template <typename Fill, typename Put>
+void PackedPixels::stretchRow(int row, int toWidth, int x, int w, std::uint32_t* out, Fill fill,
+                              Put put) const {
+    const std::uint32_t* word = words_.data() + rows_[row];
+    const std::uint32_t* const end = words_.data() + rows_[row + 1];
+    int at = 0;  // the source column where the stretch at `word` starts
+    int column = x;
+    const int right = x + w;
+    while (word < end && column < right) {
+        const bool run = (*word & runBit) != 0;
+        const int length = static_cast<int>(*word & ~runBit);
+        // The stretched columns showing this stretch: up to where the next one starts.
+        const int until = std::min(right, firstCoveringPixel(at + length, width_, toWidth));
+        if (run) {
+            if (until > column) fill(out + (column - x), until - column, word[1]);
+            column = std::max(column, until);
+        } else if (column < until) {
+            // Stepped along without a division a pixel: the source column and how far past its start the
+            // centre of stretched pixel `column` lies, in units of 1 / (2 * toWidth) of a source pixel.
+            const long long step = 2LL * width_, unit = 2LL * toWidth;
+            const long long centre = (2LL * column + 1) * width_;
+            auto source = static_cast<int>(centre / unit);
+            long long past = centre % unit;
+            for (; column < until; ++column) {
+                put(out[column - x], word[1 + (source - at)]);
+                for (past += step; past >= unit; past -= unit) ++source;
+            }
+        }
+        word += run ? 2 : 1 + length;
+        at += length;
+    }
+}
+
+void PackedPixels::drawStretched(int toWidth, int toHeight, int x, int y, int w, int h, std::uint32_t* out,
+                                 int pitch, bool copy, unsigned opacity) const {
+    if (w <= 0 || h <= 0 || width_ <= 0 || height_ <= 0 || (!copy && opacity == 0)) return;
+    const auto copyRun = [](std::uint32_t* to, int count, std::uint32_t pixel) {
+        std::fill_n(to, count, pixel);
+    };
+    const auto copyPixel = [](std::uint32_t& to, std::uint32_t pixel) { to = pixel; };
+    // Laid over, a clear run costs nothing and a solid one a fill, as in drawOver.
+    const auto blendRun = [opacity](std::uint32_t* to, int count, std::uint32_t pixel) {
+        pixel = faded(pixel, opacity);
+        if (pixel >> 24 == 255)
+            std::fill_n(to, count, pixel);
+        else if (pixel >> 24 != 0)
+            for (int i = 0; i < count; ++i) to[i] = over(pixel, to[i]);
+    };
+    const auto blendPixel = [opacity](std::uint32_t& to, std::uint32_t pixel) {
+        to = over(faded(pixel, opacity), to);
+    };
+    int previousSource = -1;
+    const std::uint32_t* previous = nullptr;
+    for (int row = y; row < y + h; ++row, out += pitch) {
+        const auto source = static_cast<int>((2LL * row + 1) * height_ / (2LL * toHeight));
+        if (!copy) {
+            stretchRow(source, toWidth, x, w, out, blendRun, blendPixel);
+        } else if (source == previousSource) {
+            // A row the stretch repeats is copied from the one before.
+            std::memcpy(out, previous, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+        } else {
+            stretchRow(source, toWidth, x, w, out, copyRun, copyPixel);
+            previousSource = source;
+            previous = out;
         }
     }
 }

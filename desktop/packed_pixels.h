@@ -35,7 +35,20 @@ public:
     // fully transparent run costs nothing, a fully opaque one a fill.
     void drawOver(int x, int y, int w, int h, std::uint32_t* out, int pitch, unsigned opacity) const;
 
+    // The picture stretched to `toWidth` x `toHeight` by nearest pixels (a pixel takes the colour under its
+    // centre), of which the columns x .. x + w - 1 of rows y .. y + h - 1 are written to `out` as unpack
+    // does: copied when `copy`, else laid over by their straight alpha faded by `opacity` as drawOver does.
+    // The area must lie inside the stretched picture. A quick, blocky scaling for a frame that is soon
+    // replaced.
+    void drawStretched(int toWidth, int toHeight, int x, int y, int w, int h, std::uint32_t* out, int pitch,
+                       bool copy, unsigned opacity) const;
+
 private:
+    // Row `row` stretched to `toWidth` pixels, of which the columns x .. x + w - 1 go to `out`: a run of one
+    // colour through fill(pixels, count, colour), each other pixel through put(pixel, colour).
+    template <typename Fill, typename Put>
+    void stretchRow(int row, int toWidth, int x, int w, std::uint32_t* out, Fill fill, Put put) const;
+
     int width_ = 0;
     int height_ = 0;
     // Each stretch opens with a word: its length in the low 31 bits, the top bit set for a run of the one

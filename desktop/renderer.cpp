@@ -203,9 +203,10 @@ struct Renderer::Pass {
 };
 
 struct Renderer::Cache {
-    double scale = 1.0;         // what the window's rasters are made for
-    bool packs = false;         // art is kept packed (SDL's software renderer), not in textures
-    bool premultiplied = true;  // rasters hold premultiplied colours
+    double scale = 1.0;                   // what the window's rasters are made for
+    bool packs = false;                   // art is kept packed (SDL's software renderer), not in textures
+    bool premultiplied = true;            // rasters hold premultiplied colours
+    SDL_Surface* targetPixels = nullptr;  // what a software renderer not on the window draws into
     // Packed art is drawn through this texture a band of rows at a time.
     Raster::Texture band;
     int bandWidth = 0;
@@ -388,11 +389,15 @@ private:
     }
 
     // Packed art at its own size goes through the band texture, only the rows and columns inside the clip;
-    // scaled, it is unpacked whole for as long as it is drawn so.
+    // scaled, it is unpacked whole for as long as it is drawn so. Stretched by nearest pixels over a resized
+    // window, it goes straight into the window's pixels where it can, in one pass.
     void drawPacked(const Raster& raster, const SDL_FRect& dest, double opacity, bool nearest) {
         const PackedPixels& packed = *raster.packed;
-        if (std::abs(dest.w - static_cast<float>(raster.width)) >= 0.5f ||
-            std::abs(dest.h - static_cast<float>(raster.height)) >= 0.5f) {
+        const bool scaled = std::abs(dest.w - static_cast<float>(raster.width)) >= 0.5f ||
+                            std::abs(dest.h - static_cast<float>(raster.height)) >= 0.5f;
+        SDL_Surface* const window = windowPixels();
+        const auto alpha = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+        if (scaled && !(nearest && window)) {
             SDL_Texture* whole = unpackedWhole(raster);
             if (!whole) return;
             SDL_SetTextureScaleMode(whole, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -400,8 +405,11 @@ private:
             SDL_RenderCopyF(renderer_, whole, nullptr, &dest);
             return;
         }
-        // Where SDL's software renderer would put the copy: the float position cut to whole pixels.
+        // Where SDL's software renderer would put the copy: the float position cut to whole pixels (and,
+        // stretched, the float size rounded).
         const int x = static_cast<int>(dest.x), y = static_cast<int>(dest.y);
+        const int w = scaled ? static_cast<int>(std::lround(dest.w)) : raster.width;
+        const int h = scaled ? static_cast<int>(std::lround(dest.h)) : raster.height;
         SDL_Rect bounds{0, 0, 0, 0};
         SDL_GetRendererOutputSize(renderer_, &bounds.w, &bounds.h);
         if (SDL_RenderIsClipEnabled(renderer_)) {
@@ -409,18 +417,21 @@ private:
             SDL_RenderGetClipRect(renderer_, &clip);
             SDL_IntersectRect(&bounds, &clip, &bounds);
         }
-        SDL_Rect area{x, y, raster.width, raster.height};
+        SDL_Rect area{x, y, w, h};
         if (!SDL_IntersectRect(&area, &bounds, &area)) return;
-        if (SDL_Surface* window = windowPixels()) {
+        if (window) {
             // Straight into the window's pixels, once what SDL has queued is drawn.
             SDL_RenderFlush(renderer_);
+            const int pitch = window->pitch / 4;
             auto* const out = static_cast<std::uint32_t*>(window->pixels) +
-                              static_cast<std::ptrdiff_t>(area.y) * (window->pitch / 4) + area.x;
-            const auto alpha = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
-            if (raster.opaque && alpha == 255)
-                packed.unpack(area.x - x, area.y - y, area.w, area.h, out, window->pitch / 4);
+                              static_cast<std::ptrdiff_t>(area.y) * pitch + area.x;
+            const bool copy = raster.opaque && alpha == 255;
+            if (scaled)
+                packed.drawStretched(w, h, area.x - x, area.y - y, area.w, area.h, out, pitch, copy, alpha);
+            else if (copy)
+                packed.unpack(area.x - x, area.y - y, area.w, area.h, out, pitch);
             else
-                packed.drawOver(area.x - x, area.y - y, area.w, area.h, out, window->pitch / 4, alpha);
+                packed.drawOver(area.x - x, area.y - y, area.w, area.h, out, pitch, alpha);
             return;
         }
         SDL_Texture* band = bandTexture(area.w);
@@ -445,7 +456,9 @@ private:
     SDL_Surface* windowPixels() {
         if (cache_.premultiplied || SDL_GetRenderTarget(renderer_)) return nullptr;
         SDL_Window* window = SDL_RenderGetWindow(renderer_);
-        SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+        SDL_Surface* surface = cache_.targetPixels ? cache_.targetPixels
+                               : window            ? SDL_GetWindowSurface(window)
+                                                   : nullptr;
         if (!surface || SDL_MUSTLOCK(surface) ||
             (surface->format->format != SDL_PIXELFORMAT_RGB888 &&
              surface->format->format != SDL_PIXELFORMAT_ARGB8888))
@@ -734,6 +747,23 @@ void Renderer::dropCaches() {
     cache_->nextAnimationFrame.reset();
     cache_->text.clear();
     cache_->fonts.clear();
+}
+
+void Renderer::releaseTextures() {
+    snapshot_.reset();
+    cache_->text.clear();
+    cache_->band.reset();
+    cache_->bandWidth = 0;
+    cache_->unpacked.clear();
+    if (!cache_->packs) cache_->art.clear();
+    if (cache_->animationFrame && cache_->animationFrame->second && cache_->animationFrame->second->texture)
+        cache_->animationFrame.reset();
+    cache_->shown.reset();
+}
+
+void Renderer::useSdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels) {
+    renderer_ = renderer;
+    cache_->targetPixels = pixels;
 }
 
 std::optional<SDL_Point> Renderer::toDesign(double pixelX, double pixelY) const {

@@ -102,6 +102,12 @@ public:
     // Forgets every raster and font, e.g. after the render device was reset and its textures were lost.
     void dropCaches();
 
+    // The SDL renderer is about to go (a software renderer is made for one surface, so the game's own window
+    // pixels bring a new one at each size): every texture it made goes now, before it does; packed art stays.
+    void releaseTextures();
+    // Draws with `renderer` from now on; `pixels` is the surface it draws into (nothing: the window's own).
+    void useSdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels);
+
     // The point of the design space under a pixel of the drawable area; nothing in the letterbox bars.
     std::optional<SDL_Point> toDesign(double pixelX, double pixelY) const;
 

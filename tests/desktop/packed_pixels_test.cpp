@@ -124,6 +124,67 @@ TEST(PackedPixels, LaidOverAPictureItBlendsByAlphaAndOpacityAndLeavesTheRestAlon
     }
 }
 
+// The picture stretched by hand: each pixel takes the colour of the source pixel under its centre.
+std::vector<std::uint32_t> stretchedByHand(const std::vector<std::uint32_t>& pixels, int width, int height,
+                                           int toWidth, int toHeight) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < toHeight; ++y)
+        for (int x = 0; x < toWidth; ++x) {
+            const int sx = static_cast<int>(std::floor((x + 0.5) * width / toWidth));
+            const int sy = static_cast<int>(std::floor((y + 0.5) * height / toHeight));
+            out.push_back(pixels[static_cast<std::size_t>(sy) * width + sx]);
+        }
+    return out;
+}
+
+TEST(PackedPixels, StretchedItShowsTheNearestPixelEverywhereAtAnySizeAndClip) {
+    const std::vector<std::string> rows = {"aaabbbcccddd", "abcabcabcabc", "abbbbbbbbbbc", "aabaabaabaab"};
+    const std::vector<std::uint32_t> pixels = picture(rows);
+    const PackedPixels packed(pixels.data(), 12, 4, 12);
+    // Grown four times and by odd ratios, shrunk, one pixel, and wider than tall.
+    for (const auto& [toWidth, toHeight] :
+         std::vector<std::pair<int, int>>{{48, 16}, {12, 4}, {17, 7}, {5, 3}, {1, 1}, {30, 2}, {7, 11}}) {
+        const std::vector<std::uint32_t> whole = stretchedByHand(pixels, 12, 4, toWidth, toHeight);
+        const std::vector<std::pair<int, int>> spans = {
+            {0, toWidth}, {toWidth / 3, toWidth - toWidth / 3}, {toWidth - 1, toWidth}};
+        for (const auto& [left, right] : spans)
+            for (const auto& [top, bottom] :
+                 std::vector<std::pair<int, int>>{{0, toHeight}, {toHeight / 2, toHeight}}) {
+                const int w = right - left, h = bottom - top;
+                if (w <= 0 || h <= 0) continue;
+                // Written into a wider target whose pixels beyond the area stay as they were.
+                std::vector<std::uint32_t> target(static_cast<std::size_t>(w + 2) * h, 0x12345678u);
+                packed.drawStretched(toWidth, toHeight, left, top, w, h, target.data() + 1, w + 2, true, 255);
+                for (int y = 0; y < h; ++y) {
+                    ASSERT_EQ(target[static_cast<std::size_t>(y) * (w + 2)], 0x12345678u);
+                    ASSERT_EQ(target[static_cast<std::size_t>(y) * (w + 2) + w + 1], 0x12345678u);
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(target[static_cast<std::size_t>(y) * (w + 2) + 1 + x],
+                                  whole[static_cast<std::size_t>(top + y) * toWidth + left + x])
+                            << toWidth << "x" << toHeight << " at " << left + x << ", " << top + y;
+                }
+            }
+    }
+}
+
+TEST(PackedPixels, StretchedOverAPictureItBlendsAsTheStretchedPictureWould) {
+    // Soft pixels in runs and alone: laid over a grey stretched, they blend exactly as the same picture
+    // stretched first and then laid over.
+    const std::vector<std::uint32_t> source = {
+        0x00FF0000, 0x00FF0000, 0x00FF0000, 0x80FF0000, 0x80FF0000, 0x80FF0000, 0xFF00FF00, 0x40102030,
+        0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0x01FFFFFF, 0xFE000000, 0x00000000, 0xC0808080,
+    };
+    const PackedPixels packed(source.data(), 8, 2, 8);
+    for (unsigned opacity : {255u, 100u}) {
+        const std::vector<std::uint32_t> grown = stretchedByHand(source, 8, 2, 21, 5);
+        const PackedPixels packedGrown(grown.data(), 21, 5, 21);
+        std::vector<std::uint32_t> target(21 * 5, 0xFF404040u), expected = target;
+        packed.drawStretched(21, 5, 0, 0, 21, 5, target.data(), 21, false, opacity);
+        packedGrown.drawOver(0, 0, 21, 5, expected.data(), 21, opacity);
+        EXPECT_EQ(target, expected) << "opacity " << opacity;
+    }
+}
+
 TEST(PackedPixels, PackedABandAtATimeItIsThePictureItWouldBeWhole) {
     const std::vector<std::string> rows = {"aaaabbbb", "abababab", "ccccccca", "abcdefgh", "hhhhhhhh"};
     const std::vector<std::uint32_t> pixels = picture(rows);

@@ -93,6 +93,33 @@ window-comes-back)
     ended "$pid"
     grep -q '^fullscreen = false$' "$work/window-state.toml" || fail "the bad file was not replaced"
     ;;
+resized-window-draws-as-a-new-one)
+    # Grown and shrunk, the window ends up showing exactly what a window opened at that size shows: no
+    # pixel left from another size, none missing, every colour where it belongs.
+    : > "$work/settings.toml"
+    shown_at() {  # the window's pixels as the display server has them, once the menu is still
+        "$bin" --data-dir "$work/data" --settings "$work/settings.toml" --ads none --no-analytics --window "$1" &
+        pid=$!
+        id=$(window_named Pictolock) || fail "no window came up"
+        xdotool windowmove --sync "$id" 0 0  # all of it on the screen
+        sleep 8  # the opening plays; the menu is then still
+        shift
+        for size in "$@"; do
+            xdotool windowsize --sync "$id" "${size%x*}" "${size#*x}"
+            sleep 1
+        done
+        xwd -id "$id" -silent > "$work/shown.xwd"
+        quit_with_ctrl_q "$id"
+        ended "$pid" || fail "Ctrl+Q did not end the game cleanly"
+    }
+    shown_at 360x640 700x1000 1000x900 500x900
+    mv "$work/shown.xwd" "$work/resized.xwd"
+    shown_at 500x900
+    cmp -s "$work/resized.xwd" "$work/shown.xwd" || fail "the resized window shows other pixels than a new one"
+    # And it shows the game, not one flat colour.
+    [ "$(od -An -tx4 -v -j 4096 "$work/shown.xwd" | tr -s ' ' '\n' | sort -u | wc -l)" -gt 50 ] ||
+        fail "the window shows hardly any colours"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;
