@@ -6,9 +6,27 @@
 #include <memory>
 #include <string>
 
-#include "desktop/svg_document.h"
+#include "frontend/svg_document.h"
 
 namespace pictolock::desktop {
+
+// The reader of the art's SVG, shared with the build's art check.
+using frontend::readSvgDocument;
+using frontend::SvgAnchor;
+using frontend::SvgClip;
+using frontend::SvgDocument;
+using frontend::SvgFillRule;
+using frontend::SvgGradient;
+using frontend::SvgGradientStop;
+using frontend::SvgLineCap;
+using frontend::SvgLineJoin;
+using frontend::SvgMatrix;
+using frontend::SvgNode;
+using frontend::SvgPaint;
+using frontend::SvgReading;
+using frontend::SvgSegment;
+using frontend::SvgStyle;
+using frontend::SvgTextRun;
 
 // The two faces the art's text is drawn in, opened once from their files with FreeType (no font
 // configuration is consulted). Any number of threads may paint with one SvgFonts at the same time: cairo

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "desktop/svg_document.h"
 #include "desktop/svg_paint.h"
+#include "frontend/svg_document.h"
 
 namespace pictolock::desktop {
 

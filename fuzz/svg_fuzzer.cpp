@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/svg_document.h"
 #include "desktop/svg_paint.h"
+#include "frontend/svg_document.h"
 #include "fuzz/fuzz_rules.h"
 
 using namespace pictolock::desktop;

@@ -69,6 +69,8 @@ TEST(SvgCheck, AnythingThatReachesOutsideTheFileOrRunsCodeIsRefused) {
         {svg(R"svg(<rect ONCLICK="alert(1)"/>)svg"), "event attribute ONCLICK"},
         {svg(R"svg(<g xml:base="https://example.com/"/>)svg"), "xml:base"},
         {svg(R"svg(<rect fill="javascript:alert(1)"/>)svg"), "script, an import"},
+        // A character reference spells what the game's reader reads.
+        {svg(R"svg(<rect fill="&#106;avascript:alert(1)"/>)svg"), "script, an import"},
         {svg(R"svg(<rect mask="data:image/png;base64,AAAA"/>)svg"), "embedded data"},
         {"<!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n" + svg("<text>&x;</text>"),
          "<!DOCTYPE>"},
@@ -147,6 +149,8 @@ TEST(ArtLayoutCheck, TextCrowdingItsBoxAndArtCutOffByAClipAreFound) {
         {svg(R"svg(<g transform="translate(48 48) rotate(9)"><clipPath id="pic"><rect x="-30" y="-30" width="60" height="60"/></clipPath>
 <g clip-path="url(#pic)"><rect x="-20" y="0" width="60" height="10" fill="#A7B1C2"/></g></g>)svg"),
          "the <rect> is cut off by the clip of line 4"},
+        // Art the game itself cannot read has no layout to check.
+        {svg("<![CDATA[ x ]]>"), "the game cannot read the file (a document type or CDATA section"},
         // A text too is cut off.
         {svg(clip +
              R"svg(<g clip-path="url(#card)"><text x="60" y="60" font-size="40" font-weight="bold">AB</text></g>)svg"),

@@ -1,5 +1,5 @@
 // The SVG reader: path data, transforms, text, every shipped picture, and the faults it refuses.
-#include "desktop/svg_document.h"
+#include "frontend/svg_document.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 namespace {
 
 std::string number(double v) {
@@ -44,57 +44,45 @@ std::string svg(const std::string& inside) {
            inside + "</svg>";
 }
 
-TEST(SvgReader, PathDataReadsTheWaySvgWritesIt) {
+TEST(SvgReader, PathDataReadsTheWaySvgWritesItUpToItsFirstFault) {
     struct Case {
         const char* data;
         const char* segments;
+        bool fault;  // a fault is named: SVG draws a path up to its first fault
     };
     const Case cases[] = {
-        {"M0 0L10 0 20 0", "M0,0 L10,0 L20,0"},              // a command repeats without its letter
-        {"m1 1 2 2 3 3", "M1,1 L3,3 L6,6"},                  // numbers after a move are lines
-        {"M1.5.5L1e2-1", "M1.5,0.5 L100,-1"},                // a second point starts a number; exponents
-        {"M0,0 h10 v10 H0 z", "M0,0 L10,0 L10,10 L0,10 Z"},  // horizontal and vertical lines
-        {"M10 10l5 0zm1 1", "M10,10 L15,10 Z M11,11"},       // after a close, the subpath's start
-        {"M0 0c1 1 2 2 3 3s4 4 5 5", "M0,0 C1,1 2,2 3,3 C4,4 7,7 8,8"},  // the reflected control point
-        {"M0 0S1 1 2 2", "M0,0 C0,0 1,1 2,2"},  // with no curve before, the current point
-        {"M0 0Q3 0 3 3", "M0,0 C2,0 3,1 3,3"},  // a quadratic as the cubic it is
-        {"M0 0q3 0 3 3t3 0", "M0,0 C2,0 3,1 3,3 C3,5 4,5 6,3"},
-        {"M0 0a5 5 0 0110 0", "M0,0 C0,-2.761 2.239,-5 5,-5 C7.761,-5 10,-2.761 10,0"},  // flags packed
-        {"M0 0a5 5 0 01 10 0", "M0,0 C0,-2.761 2.239,-5 5,-5 C7.761,-5 10,-2.761 10,0"},
-        {"M0 0A5 5 0 0 0 10 0", "M0,0 C0,2.761 2.239,5 5,5 C7.761,5 10,2.761 10,0"},  // the other sweep
-        {"M0 0A1 1 0 0 1 10 0",
-         "M0,0 C0,-2.761 2.239,-5 5,-5 C7.761,-5 10,-2.761 10,0"},  // radii grown to fit
-        {"M0 0A0 5 0 0 1 10 0", "M0,0 L10,0"},                      // no radius: a line
-        {"M3 4A5 5 0 0 1 3 4", "M3,4"},                             // an arc to where it is: nothing
-        {"  M 0 , 0 L +5 , -.5e1  ", "M0,0 L5,-5"},
+        {"M0 0L10 0 20 0", "M0,0 L10,0 L20,0", false},  // a command repeats without its letter
+        {"m1 1 2 2 3 3", "M1,1 L3,3 L6,6", false},      // numbers after a move are lines
+        {"M1.5.5L1e2-1", "M1.5,0.5 L100,-1", false},    // a second point starts a number; exponents
+        {"M0,0 h10 v10 H0 z", "M0,0 L10,0 L10,10 L0,10 Z", false},  // horizontal and vertical lines
+        {"M10 10l5 0zm1 1", "M10,10 L15,10 Z M11,11", false},       // after a close, the subpath's start
+        {"M0 0c1 1 2 2 3 3s4 4 5 5", "M0,0 C1,1 2,2 3,3 C4,4 7,7 8,8", false},  // the reflected control point
+        {"M0 0S1 1 2 2", "M0,0 C0,0 1,1 2,2", false},  // with no curve before, the current point
+        {"M0 0Q3 0 3 3", "M0,0 C2,0 3,1 3,3", false},  // a quadratic as the cubic it is
+        {"M0 0q3 0 3 3t3 0", "M0,0 C2,0 3,1 3,3 C3,5 4,5 6,3", false},
+        // flags packed
+        {"M0 0a5 5 0 0110 0", "M0,0 C0,-2.761 2.239,-5 5,-5 C7.761,-5 10,-2.761 10,0", false},
+        {"M0 0a5 5 0 01 10 0", "M0,0 C0,-2.761 2.239,-5 5,-5 C7.761,-5 10,-2.761 10,0", false},
+        // the other sweep
+        {"M0 0A5 5 0 0 0 10 0", "M0,0 C0,2.761 2.239,5 5,5 C7.761,5 10,2.761 10,0", false},
+        // radii grown to fit
+        {"M0 0A1 1 0 0 1 10 0", "M0,0 C0,-2.761 2.239,-5 5,-5 C7.761,-5 10,-2.761 10,0", false},
+        {"M0 0A0 5 0 0 1 10 0", "M0,0 L10,0", false},  // no radius: a line
+        {"M3 4A5 5 0 0 1 3 4", "M3,4", false},         // an arc to where it is: nothing
+        {"  M 0 , 0 L +5 , -.5e1  ", "M0,0 L5,-5", false},
+        {"L10 10", "", true},       // no move first
+        {"10 10", "", true},        // no command at all
+        {"M0 0L10", "M0,0", true},  // a number short
+        {"M0 0L10 10 z 5", "M0,0 L10,10 Z", true},
+        {"M0 0L1 1x", "M0,0 L1,1", true},       // a letter that is no command
+        {"M0 0a5 5 0 2 1 10 0", "M0,0", true},  // a flag is 0 or 1
+        {"M0 0L1e999 0", "M0,0", true},         // out of range
+        {"M0 0L1e 0", "M0,0", true},            // an exponent with no digits is no part of the number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
         const SvgPathReading path = readSvgPath(c.data);
-        EXPECT_EQ(path.error, "");
-        EXPECT_EQ(written(path.segments), c.segments);
-    }
-}
-
-TEST(SvgReader, PathDataIsDrawnUpToItsFirstFaultAndTheFaultIsNamed) {
-    struct Case {
-        const char* data;
-        const char* segments;
-    };
-    const Case cases[] = {
-        {"L10 10", ""},       // no move first
-        {"10 10", ""},        // no command at all
-        {"M0 0L10", "M0,0"},  // a number short
-        {"M0 0L10 10 z 5", "M0,0 L10,10 Z"},
-        {"M0 0L1 1x", "M0,0 L1,1"},       // a letter that is no command
-        {"M0 0a5 5 0 2 1 10 0", "M0,0"},  // a flag is 0 or 1
-        {"M0 0L1e999 0", "M0,0"},         // out of range
-        {"M0 0L1e 0", "M0,0"},            // an exponent with no digits is no part of the number
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.data);
-        const SvgPathReading path = readSvgPath(c.data);
-        EXPECT_NE(path.error, "");
+        EXPECT_EQ(path.error.empty(), !c.fault) << path.error;
         EXPECT_EQ(written(path.segments), c.segments);
     }
 }
@@ -171,6 +159,49 @@ TEST(SvgReader, TextKeepsItsTspansInOrderWithWhiteSpaceCollapsed) {
     EXPECT_EQ(text.style.anchor, SvgAnchor::end);
 }
 
+TEST(SvgReader, EachDrawnElementKeepsItsNameLineAndClassesForTheArtCheck) {
+    const SvgReading reading = readSvgDocument(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\">\n"
+        "<clipPath id=\"c\">\n<rect width=\"9\" height=\"9\"/></clipPath>\n"
+        "<g class=\" wall\tbleed \"><circle r=\"2\"/>\n\n<text y=\"8\">x</text></g>\n</svg>");
+    ASSERT_TRUE(reading.document) << reading.error;
+    EXPECT_TRUE(reading.unknown.empty());
+    const SvgNode& root = reading.document->root;
+    EXPECT_EQ(root.element, "svg");
+    EXPECT_EQ(root.line, 1);
+    ASSERT_EQ(root.children.size(), 1u);
+    const SvgNode& group = root.children[0];
+    EXPECT_EQ(group.element, "g");
+    EXPECT_EQ(group.line, 4);
+    EXPECT_EQ(group.classes, (std::vector<std::string>{"wall", "bleed"}));
+    ASSERT_EQ(group.children.size(), 2u);
+    EXPECT_EQ(group.children[0].element, "circle");
+    EXPECT_EQ(group.children[0].line, 4);
+    EXPECT_EQ(group.children[1].element, "text");
+    EXPECT_EQ(group.children[1].line, 6);
+    const SvgClip& clip = reading.document->clips.at("c");
+    ASSERT_EQ(clip.shapes.size(), 1u);
+    EXPECT_EQ(clip.shapes[0].element, "rect");
+    EXPECT_EQ(clip.shapes[0].line, 3);
+}
+
+TEST(SvgReader, NumbersAndEntitiesReadAloneAsInAnAttribute) {
+    EXPECT_EQ(readSvgNumber(" 28px "), 28);
+    EXPECT_EQ(readSvgNumber("-1.5e1"), -15);
+    EXPECT_FALSE(readSvgNumber("28px", false));
+    for (const char* wrong : {"", "2em", "28 px", "1e7", "12 13"})
+        EXPECT_FALSE(readSvgNumber(wrong)) << wrong;
+    EXPECT_EQ(readSvgNumbers("0 0,96\t96", 4), (std::vector<double>{0, 0, 96, 96}));
+    EXPECT_FALSE(readSvgNumbers("0 0 96 96 1", 4));
+    EXPECT_FALSE(readSvgNumbers("0,,0", 4));
+    std::string out;
+    for (const char* entity : {"amp", "lt", "#106", "#x263A"})
+        EXPECT_TRUE(appendSvgEntity(entity, out)) << entity;
+    EXPECT_EQ(out, "&<j\u263A");
+    for (const char* wrong : {"nbsp", "#", "#xZZ", "#0", "#xD800", "#x110000"})
+        EXPECT_FALSE(appendSvgEntity(wrong, out)) << wrong;
+}
+
 TEST(SvgReader, EveryElementAttributeAndValueItDoesNotDrawIsNamed) {
     const SvgReading reading = readSvgDocument(
         svg("<filter id=\"f\"/><rect style=\"fill:red\" width=\"1\" height=\"1\" fill=\"red\"/>"
@@ -244,4 +275,4 @@ TEST(SvgReader, EveryShippedPictureReadsWithNothingLeftOut) {
 }
 
 }  // namespace
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend

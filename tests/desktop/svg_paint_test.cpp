@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/svg_document.h"
+#include "frontend/svg_document.h"
 #include "temp_folder.h"
 
 namespace pictolock::desktop {
@@ -195,78 +195,52 @@ std::string small(const std::string& inside) {
 
 TEST_F(SvgPaintTest, SmallPicturesPaintTheirPixelsAsSvgSays) {
     using Argb = std::array<int, 4>;
+    struct Pixel {
+        int x, y;
+        Argb argb;  // premultiplied alpha, red, green, blue
+    };
     struct Case {
         const char* what;
         std::string svg;
-        int x, y;
-        Argb pixel;  // premultiplied alpha, red, green, blue
+        std::vector<Pixel> pixels;
     };
     const Case cases[] = {
         {"a fill inherited from the group",
          small("<g fill=\"#0000FF\"><rect width=\"4\" height=\"4\"/></g>"),
-         1,
-         1,
-         {255, 0, 0, 255}},
-        {"black when nothing says", small("<rect width=\"4\" height=\"4\"/>"), 1, 1, {255, 0, 0, 0}},
+         {{1, 1, {255, 0, 0, 255}}}},
+        {"black when nothing says", small("<rect width=\"4\" height=\"4\"/>"), {{1, 1, {255, 0, 0, 0}}}},
         {"a group faded as one, the top shape hiding the one below",
          small("<g opacity=\"0.5\"><rect width=\"4\" height=\"4\" fill=\"#F00\"/><rect width=\"4\" "
                "height=\"4\" fill=\"#00F\"/></g>"),
-         1,
-         1,
-         {128, 0, 0, 128}},
+         {{1, 1, {128, 0, 0, 128}}}},
         {"a shape faded by its own opacity",
          small("<rect width=\"4\" height=\"4\" fill=\"#F00\" opacity=\"0.5\"/>"),
-         1,
-         1,
-         {128, 128, 0, 0}},
+         {{1, 1, {128, 128, 0, 0}}}},
         {"fill opacity times group opacity",
          small("<g opacity=\"0.5\"><rect width=\"4\" height=\"4\" fill=\"#FFF\" fill-opacity=\"0.5\"/></g>"),
-         2,
-         2,
-         {64, 64, 64, 64}},
-        {"inside the clip",
+         {{2, 2, {64, 64, 64, 64}}}},
+        {"a clip: painted inside it, nothing outside it",
          small("<clipPath id=\"c\"><rect width=\"2\" height=\"4\"/></clipPath><g "
                "clip-path=\"url(#c)\"><rect width=\"4\" height=\"4\"/></g>"),
-         0,
-         1,
-         {255, 0, 0, 0}},
-        {"outside the clip",
-         small("<clipPath id=\"c\"><rect width=\"2\" height=\"4\"/></clipPath><g "
-               "clip-path=\"url(#c)\"><rect width=\"4\" height=\"4\"/></g>"),
-         3,
-         1,
-         {0, 0, 0, 0}},
-        {"a gradient over the shape's own box, top",
+         {{0, 1, {255, 0, 0, 0}}, {3, 1, {0, 0, 0, 0}}}},
+        {"a gradient over the shape's own box, at its top and at its bottom",
          small("<linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" "
                "stop-color=\"#000\"/><stop offset=\"1\" stop-color=\"#FFF\"/></linearGradient><rect y=\"2\" "
                "width=\"4\" height=\"2\" fill=\"url(#g)\"/>"),
-         1,
-         2,
-         {255, 64, 64, 64}},
-        {"a gradient over the shape's own box, bottom",
-         small("<linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" "
-               "stop-color=\"#000\"/><stop offset=\"1\" stop-color=\"#FFF\"/></linearGradient><rect y=\"2\" "
-               "width=\"4\" height=\"2\" fill=\"url(#g)\"/>"),
-         1,
-         3,
-         {255, 191, 191, 191}},
-        {"a translated and scaled shape",
+         {{1, 2, {255, 64, 64, 64}}, {1, 3, {255, 191, 191, 191}}}},
+        {"a translated and scaled shape, and nothing where it was",
          small("<rect width=\"1\" height=\"1\" fill=\"#0F0\" transform=\"translate(2 2) scale(2)\"/>"),
-         3,
-         3,
-         {255, 0, 255, 0}},
-        {"nothing where the moved shape was",
-         small("<rect width=\"1\" height=\"1\" fill=\"#0F0\" transform=\"translate(2 2) scale(2)\"/>"),
-         0,
-         0,
-         {0, 0, 0, 0}},
+         {{3, 3, {255, 0, 255, 0}}, {0, 0, {0, 0, 0, 0}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Surface surface = ours(fonts, c.svg, 4, 4);
         ASSERT_TRUE(surface);
-        const Argb got = channels(surface.get(), c.x, c.y);
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.pixel[i], 2) << "channel " << i;
+        for (const Pixel& p : c.pixels) {
+            const Argb got = channels(surface.get(), p.x, p.y);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(got[i], p.argb[i], 2) << "pixel " << p.x << "," << p.y << " channel " << i;
+        }
     }
 }
 

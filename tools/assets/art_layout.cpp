@@ -3,19 +3,23 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <map>
-#include <numbers>
 #include <optional>
-#include <set>
 #include <string>
+#include <vector>
 
+#include "frontend/svg_document.h"
 #include "tools/assets/svg_check.h"
-#include "tools/assets/svg_tree.h"
 
 namespace pictolock {
 
 namespace {
+
+using frontend::SvgDocument;
+using frontend::SvgMatrix;
+using frontend::SvgNode;
+using frontend::SvgSegment;
+using frontend::SvgStyle;
 
 // Advance widths of DejaVu Sans Bold for the characters from ' ' to '~', in thousandths of an em. Every text
 // of the art is measured as bold, the wider of the two weights.
@@ -34,24 +38,21 @@ struct Point {
     double x = 0, y = 0;
 };
 
-// An affine map x' = a x + c y + e, y' = b x + d y + f, as SVG writes it.
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-
-    Point apply(Point p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
-    // This map after `m`: the map of a child whose own transform is `m`.
-    Affine times(const Affine& m) const {
-        return {a * m.a + c * m.b, b * m.a + d * m.b,     a * m.c + c * m.d,
-                b * m.c + d * m.d, a * m.e + c * m.f + e, b * m.e + d * m.f + f};
-    }
-    double scale() const { return std::sqrt(std::abs(a * d - b * c)); }
-    Affine inverse() const {
-        const double det = a * d - b * c;
-        if (det == 0) return {};
-        return {d / det, -b / det, -c / det, a / det, (c * f - d * e) / det, (b * e - a * f) / det};
-    }
-    bool axisAligned() const { return b == 0 && c == 0; }
-};
+Point apply(const SvgMatrix& m, Point p) {
+    return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
+}
+double scaleOf(const SvgMatrix& m) {
+    return std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+}
+SvgMatrix inverse(const SvgMatrix& m) {
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0) return {};
+    const double e = (m.c * m.f - m.d * m.e) / det, f = (m.b * m.e - m.a * m.f) / det;
+    return {m.d / det, -m.b / det, -m.c / det, m.a / det, e, f};
+}
+bool axisAligned(const SvgMatrix& m) {
+    return m.b == 0 && m.c == 0;
+}
 
 struct Box {
     double left = 0, top = 0, right = 0, bottom = 0;
@@ -75,283 +76,50 @@ struct Box {
     double area() const { return (right - left) * (bottom - top); }
 };
 
-// Where a number that has reached `j` ends: more digits, one dot (unless `dot` says it had one) and one
-// exponent with its sign. SVG packs numbers together, so "1.5.5" is two numbers and "-5-5" too.
-size_t numberEnd(std::string_view s, size_t j, bool dot) {
-    bool exponent = false;
-    while (j < s.size()) {
-        const char c = s[j];
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            ++j;
-        } else if (c == '.' && !dot && !exponent) {
-            dot = true;
-            ++j;
-        } else if ((c == 'e' || c == 'E') && !exponent) {
-            exponent = true;
-            ++j;
-            if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
-        } else {
-            break;
-        }
-    }
-    return j;
-}
-
-// A run of numbers in an attribute: "10 20", "10,20", "-5-5", "1.5.5", "1e2".
-std::vector<double> numbers(std::string_view s) {
-    std::vector<double> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        const char ch = s[i];
-        if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == '-' || ch == '+' || ch == '.')) {
-            ++i;
-            continue;
-        }
-        const size_t j = numberEnd(s, i + 1, ch == '.');
-        out.push_back(std::strtod(std::string(s.substr(i, j - i)).c_str(), nullptr));
-        i = j;
-    }
-    return out;
-}
-
-double number(const SvgElement& e, std::string_view key, double otherwise = 0) {
-    const std::string* v = e.attribute(key);
-    if (!v) return otherwise;
-    const std::vector<double> n = numbers(*v);
-    return n.empty() ? otherwise : n.front();
-}
-
-Affine parseTransform(std::string_view s) {
-    Affine m;
-    size_t i = 0;
-    while (i < s.size()) {
-        const size_t open = s.find('(', i);
-        const size_t close = s.find(')', open);
-        if (open == std::string_view::npos || close == std::string_view::npos) break;
-        std::string_view name = s.substr(i, open - i);
-        while (!name.empty() && (name.front() == ' ' || name.front() == ',')) name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-        const std::vector<double> v = numbers(s.substr(open + 1, close - open - 1));
-        const auto at = [&](size_t k, double otherwise) { return k < v.size() ? v[k] : otherwise; };
-        Affine t;
-        if (name == "matrix" && v.size() == 6) {
-            t = {v[0], v[1], v[2], v[3], v[4], v[5]};
-        } else if (name == "translate") {
-            t.e = at(0, 0);
-            t.f = at(1, 0);
-        } else if (name == "scale") {
-            t.a = at(0, 1);
-            t.d = at(1, t.a);
-        } else if (name == "rotate") {
-            const double r = at(0, 0) * std::numbers::pi / 180, cx = at(1, 0), cy = at(2, 0);
-            const Affine turn{std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
-            t = Affine{1, 0, 0, 1, cx, cy}.times(turn).times(Affine{1, 0, 0, 1, -cx, -cy});
-        } else if (name == "skewX") {
-            t.c = std::tan(at(0, 0) * std::numbers::pi / 180);
-        } else if (name == "skewY") {
-            t.b = std::tan(at(0, 0) * std::numbers::pi / 180);
-        }
-        m = m.times(t);
-        i = close + 1;
-    }
-    return m;
-}
-
-// Points along an SVG path, close enough to its outline for a bounding box: every end and control point's
-// curve is sampled, and arcs are followed round their centre.
-std::vector<Point> pathPoints(std::string_view d) {
+// Points along the outline the reader made of a shape, close enough to it for a bounding box: every end
+// point, and a dozen points along each curve (the reader has turned arcs and quadratic curves into cubic
+// ones).
+std::vector<Point> outlinePoints(const std::vector<SvgSegment>& path) {
     std::vector<Point> out;
-    Point at, start, lastControl;
-    char previous = 0;
-    size_t i = 0;
-    char command = 0;
-    const auto isCommand = [](char c) {
-        return std::string_view("MmLlHhVvCcSsQqTtAaZz").find(c) != std::string_view::npos;
-    };
-    // Reads the next number; arc flags may be packed together ("a5 5 0 011 1").
-    const auto next = [&](bool flag = false) -> std::optional<double> {
-        while (i < d.size() && (d[i] == ' ' || d[i] == ',' || d[i] == '\n' || d[i] == '\t' || d[i] == '\r'))
-            ++i;
-        if (i >= d.size() || isCommand(d[i])) return std::nullopt;
-        if (flag) return d[i++] == '1' ? 1.0 : 0.0;
-        size_t j = i;
-        if (d[j] == '-' || d[j] == '+') ++j;
-        j = numberEnd(d, j, false);
-        if (j == i) {
-            ++i;
-            return std::nullopt;
-        }
-        const double v = std::strtod(std::string(d.substr(i, j - i)).c_str(), nullptr);
-        i = j;
-        return v;
-    };
-    const auto cubic = [&](Point p0, Point p1, Point p2, Point p3) {
-        for (int k = 1; k <= 12; ++k) {
-            const double t = k / 12.0, u = 1 - t;
-            out.push_back(
-                {u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
-                 u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y});
-        }
-    };
-    const auto quadratic = [&](Point p0, Point p1, Point p2) {
-        for (int k = 1; k <= 12; ++k) {
-            const double t = k / 12.0, u = 1 - t;
-            out.push_back({u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x,
-                           u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y});
-        }
-    };
-    const auto arc = [&](Point p0, double rx, double ry, double degrees, bool large, bool sweep, Point p1) {
-        rx = std::abs(rx);
-        ry = std::abs(ry);
-        if (rx == 0 || ry == 0) {
-            out.push_back(p1);
-            return;
-        }
-        const double phi = degrees * std::numbers::pi / 180, cs = std::cos(phi), sn = std::sin(phi);
-        const double dx = (p0.x - p1.x) / 2, dy = (p0.y - p1.y) / 2;
-        const double x1 = cs * dx + sn * dy, y1 = -sn * dx + cs * dy;
-        const double grow = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
-        if (grow > 1) {
-            rx *= std::sqrt(grow);
-            ry *= std::sqrt(grow);
-        }
-        const double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
-        const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
-        double k = den == 0 ? 0 : std::sqrt(std::max(0.0, num / den));
-        if (large == sweep) k = -k;
-        const double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
-        const double cx = cs * cx1 - sn * cy1 + (p0.x + p1.x) / 2,
-                     cy = sn * cx1 + cs * cy1 + (p0.y + p1.y) / 2;
-        const auto angle = [](double ux, double uy, double vx, double vy) {
-            return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-        };
-        const double theta = angle(1, 0, (x1 - cx1) / rx, (y1 - cy1) / ry);
-        double delta = angle((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
-        if (!sweep && delta > 0) delta -= 2 * std::numbers::pi;
-        if (sweep && delta < 0) delta += 2 * std::numbers::pi;
-        for (int s = 1; s <= 24; ++s) {
-            const double t = theta + delta * s / 24;
-            out.push_back({cx + rx * std::cos(t) * cs - ry * std::sin(t) * sn,
-                           cy + rx * std::cos(t) * sn + ry * std::sin(t) * cs});
-        }
-    };
-    while (i < d.size()) {
-        while (i < d.size() && (d[i] == ' ' || d[i] == ',' || d[i] == '\n' || d[i] == '\t' || d[i] == '\r'))
-            ++i;
-        if (i >= d.size()) break;
-        if (isCommand(d[i])) {
-            command = d[i++];
-        } else if (command == 0) {
-            break;
-        }
-        const bool relative = std::islower(static_cast<unsigned char>(command));
-        const Point base = relative ? at : Point{};
-        const auto point = [&]() -> std::optional<Point> {
-            const auto x = next();
-            const auto y = next();
-            if (!x || !y) return std::nullopt;
-            return Point{base.x + *x, base.y + *y};
-        };
-        const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
-        if (kind == 'Z') {
-            at = start;
-            previous = 'Z';
-            continue;
-        }
-        bool ok = true;
-        if (kind == 'M' || kind == 'L' || kind == 'T') {
-            const auto p = point();
-            if (!p) {
-                ok = false;
-            } else if (kind == 'T') {
-                const Point c = (previous == 'Q' || previous == 'T')
-                                    ? Point{2 * at.x - lastControl.x, 2 * at.y - lastControl.y}
-                                    : at;
-                quadratic(at, c, *p);
-                lastControl = c;
-                at = *p;
-            } else {
-                out.push_back(*p);
-                at = *p;
-                if (kind == 'M') {
-                    start = *p;
-                    command = relative ? 'l' : 'L';  // further pairs after a move are lines
-                }
-            }
-        } else if (kind == 'H' || kind == 'V') {
-            const auto v = next();
-            if (!v) {
-                ok = false;
-            } else {
-                if (kind == 'H')
-                    at.x = relative ? at.x + *v : *v;
-                else
-                    at.y = relative ? at.y + *v : *v;
+    Point at, start;
+    for (const SvgSegment& s : path) {
+        switch (s.kind) {
+            case SvgSegment::Kind::move:
+                at = start = {s.x, s.y};
                 out.push_back(at);
-            }
-        } else if (kind == 'C') {
-            const auto p1 = point(), p2 = point(), p3 = point();
-            if (!p1 || !p2 || !p3) {
-                ok = false;
-            } else {
-                cubic(at, *p1, *p2, *p3);
-                lastControl = *p2;
-                at = *p3;
-            }
-        } else if (kind == 'S') {
-            const auto p2 = point(), p3 = point();
-            if (!p2 || !p3) {
-                ok = false;
-            } else {
-                const Point p1 = (previous == 'C' || previous == 'S')
-                                     ? Point{2 * at.x - lastControl.x, 2 * at.y - lastControl.y}
-                                     : at;
-                cubic(at, p1, *p2, *p3);
-                lastControl = *p2;
-                at = *p3;
-            }
-        } else if (kind == 'Q') {
-            const auto p1 = point(), p2 = point();
-            if (!p1 || !p2) {
-                ok = false;
-            } else {
-                quadratic(at, *p1, *p2);
-                lastControl = *p1;
-                at = *p2;
-            }
-        } else if (kind == 'A') {
-            const auto rx = next(), ry = next(), turn = next(), large = next(true), sweep = next(true);
-            const auto p = point();
-            if (!rx || !ry || !turn || !large || !sweep || !p) {
-                ok = false;
-            } else {
-                arc(at, *rx, *ry, *turn, *large != 0, *sweep != 0, *p);
-                at = *p;
-            }
-        } else {
-            ok = false;
+                break;
+            case SvgSegment::Kind::line:
+                at = {s.x, s.y};
+                out.push_back(at);
+                break;
+            case SvgSegment::Kind::cubic:
+                for (int k = 1; k <= 12; ++k) {
+                    const double t = k / 12.0, u = 1 - t;
+                    out.push_back(
+                        {u * u * u * at.x + 3 * u * u * t * s.x1 + 3 * u * t * t * s.x2 + t * t * t * s.x,
+                         u * u * u * at.y + 3 * u * u * t * s.y1 + 3 * u * t * t * s.y2 + t * t * t * s.y});
+                }
+                at = {s.x, s.y};
+                break;
+            case SvgSegment::Kind::close: at = start; break;
         }
-        if (!ok) break;
-        previous = kind;
     }
     return out;
 }
 
 // What the parents hand down to an element.
 struct Inherited {
-    Affine map;
-    bool stroked = false;
-    double strokeWidth = 1;
-    bool filled = true;
-    double fillOpacity = 1;
+    SvgMatrix map;
+    SvgStyle style;  // every presentation attribute set on the element or above it
     double opacity = 1;
-    double fontSize = 16;
-    std::string anchor = "start";
-    double letterSpacing = 0;
     std::optional<Box> clip;  // the clip's rectangle, in the clip's own coordinates
-    Affine intoClip;          // from the screen into the clip's coordinates
+    SvgMatrix intoClip;       // from the screen into the clip's coordinates
     int clipLine = 0;
     bool bleeds = false;  // inside an element marked class="bleed"
+
+    bool stroked() const { return style.stroke && style.stroke->kind != frontend::SvgPaint::Kind::none; }
+    double strokeWidth() const { return style.strokeWidth.value_or(1); }
+    bool filled() const { return !style.fill || style.fill->kind != frontend::SvgPaint::Kind::none; }
 };
 
 // One thing drawn, in the order it is drawn.
@@ -370,35 +138,18 @@ struct Drawn {
     std::string what;
 };
 
-std::string clipId(const std::string& value) {
-    const size_t hash = value.find('#');
-    const size_t end = value.find(')', hash);
-    if (hash == std::string::npos || end == std::string::npos) return {};
-    return value.substr(hash + 1, end - hash - 1);
-}
-
-std::string collectText(const SvgElement& e) {
-    std::string out = e.text;
-    for (const SvgElement& child : e.children) out += collectText(child);
-    // Runs of white space count as one space, and none at either end.
-    std::string tidy;
-    for (char c : out) {
-        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-        if (space) {
-            if (!tidy.empty() && tidy.back() != ' ') tidy += ' ';
-        } else {
-            tidy += c;
-        }
-    }
-    while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
-    return tidy;
+// The text of a text element, its tspans' included, with its white space as the reader collapsed it.
+std::string textOf(const SvgNode& text) {
+    std::string out;
+    for (const frontend::SvgTextRun& run : text.runs) out += run.text;
+    return out;
 }
 
 class Layout {
 public:
-    explicit Layout(const SvgElement& root) {
-        findClips(root);
-        walk(root, Inherited{});
+    explicit Layout(const SvgDocument& document) {
+        findClips(document);
+        walk(document.root, Inherited{});
     }
 
     std::vector<std::string> faults() const {
@@ -472,119 +223,77 @@ private:
     }
 
     // Every clip path made of one rectangle, by its id: the rectangle, in the clip's own coordinates, and
-    // the rectangle's own transform.
-    void findClips(const SvgElement& e) {
-        if (e.name == "clipPath") {
-            const std::string* id = e.attribute("id");
-            for (const SvgElement& child : e.children) {
-                if (id && child.name == "rect") {
-                    const std::string* t = child.attribute("transform");
-                    const double x = number(child, "x"), y = number(child, "y");
-                    const double w = number(child, "width"), h = number(child, "height");
-                    clipRects_[*id] = {x, y, x + w, y + h, false};
-                    clipLines_[*id] = child.line;
-                    clipMaps_[*id] = t ? parseTransform(*t) : Affine{};
-                }
+    // the map from the rectangle's coordinates into the user space of what it clips.
+    void findClips(const SvgDocument& document) {
+        for (const auto& [id, clip] : document.clips) {
+            for (const SvgNode& shape : clip.shapes) {
+                if (shape.element != "rect") continue;
+                Box box;
+                for (const Point p : outlinePoints(shape.path)) box.add(p);
+                if (box.empty) continue;
+                clipRects_[id] = box;
+                clipLines_[id] = shape.line;
+                clipMaps_[id] =
+                    clip.transform.value_or(SvgMatrix{}).after(shape.transform.value_or(SvgMatrix{}));
             }
-            return;
         }
-        for (const SvgElement& child : e.children) findClips(child);
     }
 
-    Inherited inherit(const SvgElement& e, const Inherited& parent) const {
+    Inherited inherit(const SvgNode& node, const Inherited& parent) const {
         Inherited s = parent;
-        if (const std::string* t = e.attribute("transform")) s.map = s.map.times(parseTransform(*t));
-        if (const std::string* v = e.attribute("stroke")) s.stroked = *v != "none";
-        if (e.attribute("stroke-width")) s.strokeWidth = number(e, "stroke-width", 1);
-        if (const std::string* v = e.attribute("fill")) s.filled = *v != "none";
-        if (e.attribute("fill-opacity")) s.fillOpacity = number(e, "fill-opacity", 1);
-        if (e.attribute("opacity")) s.opacity *= number(e, "opacity", 1);
-        if (e.attribute("font-size")) s.fontSize = number(e, "font-size", 16);
-        if (const std::string* v = e.attribute("text-anchor")) s.anchor = *v;
-        if (e.attribute("letter-spacing")) s.letterSpacing = number(e, "letter-spacing", 0);
-        if (const std::string* v = e.attribute("class")) {
-            // Class names are separated by white space.
-            std::string padded = " " + *v + " ";
-            for (char& c : padded)
-                if (c == '\t' || c == '\n') c = ' ';
-            if (padded.find(" bleed ") != std::string::npos) s.bleeds = true;
-        }
-        if (const std::string* v = e.attribute("clip-path")) {
-            const std::string id = clipId(*v);
-            if (const auto it = clipRects_.find(id); it != clipRects_.end()) {
-                // A clip lies in the user space of the element that uses it; the innermost clip is checked.
-                s.clip = it->second;
-                s.intoClip = s.map.times(clipMaps_.at(id)).inverse();
-                s.clipLine = clipLines_.at(id);
-            }
+        if (node.transform) s.map = s.map.after(*node.transform);
+        s.style = node.style.over(parent.style);
+        s.opacity *= node.opacity;
+        if (std::find(node.classes.begin(), node.classes.end(), "bleed") != node.classes.end())
+            s.bleeds = true;
+        if (const auto it = clipRects_.find(node.clipPath); it != clipRects_.end()) {
+            // A clip lies in the user space of the element that uses it; the innermost clip is checked.
+            s.clip = it->second;
+            s.intoClip = inverse(s.map.after(clipMaps_.at(node.clipPath)));
+            s.clipLine = clipLines_.at(node.clipPath);
         }
         return s;
     }
 
-    void walk(const SvgElement& e, const Inherited& parent) {
-        static const std::set<std::string, std::less<>> unseen{
-            "defs",           "clipPath",       "mask",  "pattern", "marker",   "symbol",
-            "linearGradient", "radialGradient", "title", "desc",    "metadata", "filter"};
-        if (unseen.contains(e.name)) return;
-        const Inherited s = inherit(e, parent);
-        if (e.name == "text") {
-            addText(e, s);
+    // Gradients and clip paths are not drawn where they stand, so the reader keeps them apart from the tree.
+    void walk(const SvgNode& node, const Inherited& parent) {
+        const Inherited s = inherit(node, parent);
+        if (node.kind == SvgNode::Kind::text) {
+            addText(node, s);
             return;
         }
-        addShape(e, s);
-        for (const SvgElement& child : e.children) walk(child, s);
+        if (node.kind == SvgNode::Kind::shape) addShape(node, s);
+        for (const SvgNode& child : node.children) walk(child, s);
     }
 
-    void addShape(const SvgElement& e, const Inherited& s) {
-        std::vector<Point> points;
-        Drawn d{Drawn::Kind::Other,    {}, {}, {}, 0, false, false, s.bleeds, s.clip, s.clipLine, e.line,
-                "the <" + e.name + ">"};
-        if (e.name == "rect") {
-            const double x = number(e, "x"), y = number(e, "y");
-            const double w = number(e, "width"), h = number(e, "height");
-            points = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}};
-            d.kind = s.map.axisAligned() ? Drawn::Kind::Rect : Drawn::Kind::Other;
-        } else if (e.name == "circle" || e.name == "ellipse") {
-            const double cx = number(e, "cx"), cy = number(e, "cy");
-            const double rx = e.name == "circle" ? number(e, "r") : number(e, "rx");
-            const double ry = e.name == "circle" ? rx : number(e, "ry");
-            if (e.name == "circle" && s.map.axisAligned() && std::abs(s.map.a) == std::abs(s.map.d))
-                d.kind = Drawn::Kind::Circle;
-            for (int k = 0; k < 24; ++k) {
-                const double t = k * std::numbers::pi / 12;
-                points.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t)});
-            }
-        } else if (e.name == "line") {
-            points = {{number(e, "x1"), number(e, "y1")}, {number(e, "x2"), number(e, "y2")}};
-        } else if (e.name == "polyline" || e.name == "polygon") {
-            const std::string* v = e.attribute("points");
-            const std::vector<double> n = v ? numbers(*v) : std::vector<double>{};
-            for (size_t k = 0; k + 1 < n.size(); k += 2) points.push_back({n[k], n[k + 1]});
-        } else if (e.name == "path") {
-            const std::string* v = e.attribute("d");
-            if (v) points = pathPoints(*v);
-        } else {
-            return;
-        }
+    void addShape(const SvgNode& node, const Inherited& s) {
+        Drawn d{
+            Drawn::Kind::Other,          {}, {}, {}, 0, false, false, s.bleeds, s.clip, s.clipLine, node.line,
+            "the <" + node.element + ">"};
+        if (node.element == "rect" && axisAligned(s.map))
+            d.kind = Drawn::Kind::Rect;
+        else if (node.element == "circle" && axisAligned(s.map) && std::abs(s.map.a) == std::abs(s.map.d))
+            d.kind = Drawn::Kind::Circle;
+        const std::vector<Point> points = outlinePoints(node.path);
         if (points.empty()) return;
         for (const Point p : points) {
-            d.bounds.add(s.map.apply(p));
-            d.inClip.add(s.intoClip.apply(s.map.apply(p)));
-            if (d.kind == Drawn::Kind::Rect || d.kind == Drawn::Kind::Circle) d.shape.add(s.map.apply(p));
+            d.bounds.add(apply(s.map, p));
+            d.inClip.add(apply(s.intoClip, apply(s.map, p)));
+            if (d.kind == Drawn::Kind::Rect || d.kind == Drawn::Kind::Circle) d.shape.add(apply(s.map, p));
         }
-        d.edge = s.stroked ? s.strokeWidth * s.map.scale() / 2 : 0;
+        d.edge = s.stroked() ? s.strokeWidth() * scaleOf(s.map) / 2 : 0;
         d.bounds = d.bounds.grown(d.edge);
-        d.inClip = d.inClip.grown(d.edge * s.intoClip.scale());
+        d.inClip = d.inClip.grown(d.edge * scaleOf(s.intoClip));
         // A box a text can sit in has a visible edge: an outline, or a fill that is not a faint shadow.
-        d.solid = s.filled && s.fillOpacity * s.opacity > 0.5;
-        d.outlined = s.stroked;
+        d.solid = s.filled() && s.style.fillOpacity.value_or(1) * s.opacity > 0.5;
+        d.outlined = s.stroked();
         drawn_.push_back(std::move(d));
     }
 
-    void addText(const SvgElement& e, const Inherited& s) {
-        const std::string text = collectText(e);
+    void addText(const SvgNode& node, const Inherited& s) {
+        const std::string text = textOf(node);
         if (text.empty()) return;
-        const double size = s.fontSize;
+        const double size = s.style.fontSize.value_or(16);
         double width = 0;
         double top = xHeight, bottom = 0;
         for (char c : text) {
@@ -596,31 +305,37 @@ private:
             if (std::string_view("gjpqyQ,;()[]{}|/").find(c) != std::string_view::npos)
                 bottom = descenderDepth;
         }
-        width += s.letterSpacing * static_cast<double>(text.size() - 1);
-        const double x = number(e, "x"), y = number(e, "y");
-        const double left = s.anchor == "middle" ? x - width / 2 : s.anchor == "end" ? x - width : x;
-        Drawn d{Drawn::Kind::Text,          {}, {}, {}, 0, false, false, s.bleeds, s.clip, s.clipLine, e.line,
-                "the text \"" + text + "\""};
+        width += s.style.letterSpacing.value_or(0) * static_cast<double>(text.size() - 1);
+        const double x = node.textX, y = node.textY;
+        const frontend::SvgAnchor anchor = s.style.anchor.value_or(frontend::SvgAnchor::start);
+        const double left = anchor == frontend::SvgAnchor::middle ? x - width / 2
+                            : anchor == frontend::SvgAnchor::end  ? x - width
+                                                                  : x;
+        Drawn d{
+            Drawn::Kind::Text,          {}, {}, {}, 0, false, false, s.bleeds, s.clip, s.clipLine, node.line,
+            "the text \"" + text + "\""};
         for (const Point p : {Point{left, y - top * size}, Point{left + width, y - top * size},
                               Point{left, y + bottom * size}, Point{left + width, y + bottom * size}}) {
-            d.bounds.add(s.map.apply(p));
-            d.inClip.add(s.intoClip.apply(s.map.apply(p)));
+            d.bounds.add(apply(s.map, p));
+            d.inClip.add(apply(s.intoClip, apply(s.map, p)));
         }
         drawn_.push_back(std::move(d));
     }
 
     std::map<std::string, Box> clipRects_;
     std::map<std::string, int> clipLines_;
-    std::map<std::string, Affine> clipMaps_;
+    std::map<std::string, SvgMatrix> clipMaps_;
     std::vector<Drawn> drawn_;
 };
 
 }  // namespace
 
 std::vector<std::string> checkArtLayout(std::string_view text) {
-    const std::optional<SvgElement> root = readSvgTree(text);
-    if (!root) return {"the file does not pass the SVG check, so its layout cannot be read"};
-    return Layout(*root).faults();
+    if (!checkSvg(text).ok()) return {"the file does not pass the SVG check, so its layout cannot be read"};
+    const frontend::SvgReading reading = frontend::readSvgDocument(text);
+    if (!reading.document)
+        return {"the game cannot read the file (" + reading.error + "), so its layout cannot be read"};
+    return Layout(*reading.document).faults();
 }
 
 }  // namespace pictolock

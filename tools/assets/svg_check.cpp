@@ -1,13 +1,11 @@
 // A small XML reader that walks an SVG of the game's art and notes every fault it finds.
 #include "tools/assets/svg_check.h"
 
-#include "tools/assets/svg_tree.h"
-
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cstdlib>
 #include <set>
+
+#include "frontend/svg_document.h"
 
 namespace pictolock {
 
@@ -56,24 +54,6 @@ bool isNameChar(char c) {
     return isNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
 }
 
-std::optional<double> number(std::string_view s) {
-    s = trim(s);
-    double value = 0;
-#if defined(__cpp_lib_to_chars)
-    const auto [end, fault] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (fault != std::errc{} || end != s.data() + s.size()) return std::nullopt;
-#else
-    // The phone toolchain's libc++ has no floating-point from_chars: strtod reads the same numbers once the
-    // forms only it takes (a plus sign, hexadecimal) are turned away.
-    if (s.empty() || s.front() == '+' || s.find_first_of("xX") != std::string_view::npos) return std::nullopt;
-    const std::string copy(s);
-    char* end = nullptr;
-    value = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size()) return std::nullopt;
-#endif
-    return value;
-}
-
 class Reader {
 public:
     explicit Reader(std::string_view text) : text_(text) {}
@@ -84,12 +64,6 @@ public:
         if (!stack_.empty()) fault("<" + stack_.back() + "> is never closed");
         if (!sawRoot_) fault("no <svg> element");
         return std::move(report_);
-    }
-
-    // The element tree read by the last run; none unless the run found no fault.
-    std::optional<SvgElement> tree() {
-        if (!report_.faults.empty()) return std::nullopt;
-        return std::move(root_);
     }
 
 private:
@@ -172,16 +146,6 @@ private:
             return;
         }
         stack_.pop_back();
-        SvgElement done = std::move(open_.back());
-        open_.pop_back();
-        attach(std::move(done));
-    }
-
-    void attach(SvgElement element) {
-        if (open_.empty())
-            root_ = std::move(element);
-        else
-            open_.back().children.push_back(std::move(element));
     }
 
     void openTag() {
@@ -200,7 +164,6 @@ private:
         if (forbiddenElements.contains(name) || forbiddenElements.contains(lower(name)))
             fault("<" + name + "> is not allowed");
         std::set<std::string> seen;
-        SvgElement element{name, {}, {}, lineAt(pos_), {}};
         for (;;) {
             skipSpace();
             if (pos_ >= text_.size()) {
@@ -210,12 +173,10 @@ private:
             if (text_[pos_] == '>') {
                 ++pos_;
                 stack_.push_back(name);
-                open_.push_back(std::move(element));
                 return;
             }
             if (startsWith("/>")) {
                 pos_ += 2;
-                attach(std::move(element));
                 return;
             }
             const std::string attribute = readName();
@@ -248,9 +209,7 @@ private:
             pos_ = end + 1;
             if (raw.find('<') != std::string_view::npos) fault("a \"<\" inside the value of " + attribute);
             if (!seen.insert(attribute).second) fault("the attribute " + attribute + " appears twice");
-            std::string value = decode(raw);
-            checkAttribute(name, attribute, value);
-            element.attributes.emplace_back(attribute, std::move(value));
+            checkAttribute(name, attribute, decode(raw));
         }
     }
 
@@ -258,12 +217,12 @@ private:
         const size_t end = std::min(text_.find('<', pos_), text_.size());
         const std::string_view chars = text_.substr(pos_, end - pos_);
         if (stack_.empty() && !trim(chars).empty()) fault("text outside the <svg> element");
-        std::string decoded = decode(chars);
-        if (!open_.empty()) open_.back().text += decoded;
+        decode(chars);
         pos_ = end;
     }
 
-    // Replaces the five named entities and numeric references; any other entity is a fault.
+    // Replaces the five named entities and character references as the game's reader does; any other
+    // entity is a fault.
     std::string decode(std::string_view raw) {
         std::string out;
         for (size_t i = 0; i < raw.size(); ++i) {
@@ -273,19 +232,7 @@ private:
             }
             const size_t semi = raw.find(';', i);
             const std::string_view ref = raw.substr(i + 1, semi == std::string_view::npos ? 0 : semi - i - 1);
-            if (ref == "amp")
-                out += '&';
-            else if (ref == "lt")
-                out += '<';
-            else if (ref == "gt")
-                out += '>';
-            else if (ref == "quot")
-                out += '"';
-            else if (ref == "apos")
-                out += '\'';
-            else if (ref.size() > 1 && ref[0] == '#')
-                out += '?';  // the character itself does not matter here
-            else {
+            if (semi == std::string_view::npos || !frontend::appendSvgEntity(ref, out)) {
                 fault("an unknown entity &" + std::string(ref) + ";");
                 return out;
             }
@@ -352,9 +299,7 @@ private:
     }
 
     void checkFontSize(std::string_view value) {
-        std::string_view v = trim(value);
-        if (v.ends_with("px")) v.remove_suffix(2);
-        const auto size = number(v);
+        const auto size = frontend::readSvgNumber(value);
         if (!size)
             fault("the font size \"" + std::string(value) + "\" is not a plain number of px");
         else if (*size < 28)
@@ -362,33 +307,17 @@ private:
     }
 
     void readViewBox(std::string_view value) {
-        std::vector<double> parts;
-        size_t start = 0;
-        std::string spaced(value);
-        std::replace(spaced.begin(), spaced.end(), ',', ' ');
-        const std::string_view v = spaced;
-        while (start < v.size()) {
-            while (start < v.size() && v[start] == ' ') ++start;
-            const size_t end = std::min(v.find(' ', start), v.size());
-            if (end > start) {
-                const auto n = number(v.substr(start, end - start));
-                if (!n) return fault("the viewBox is not four numbers");
-                parts.push_back(*n);
-            }
-            start = end + 1;
-        }
-        if (parts.size() != 4 || parts[2] <= 0 || parts[3] <= 0)
+        const auto parts = frontend::readSvgNumbers(value, 4);
+        if (!parts || parts->size() != 4 || (*parts)[2] <= 0 || (*parts)[3] <= 0)
             return fault("the viewBox is not four numbers");
-        if (parts[0] != 0 || parts[1] != 0) fault("the viewBox does not start at 0 0");
-        report_.viewWidth = parts[2];
-        report_.viewHeight = parts[3];
+        if ((*parts)[0] != 0 || (*parts)[1] != 0) fault("the viewBox does not start at 0 0");
+        report_.viewWidth = (*parts)[2];
+        report_.viewHeight = (*parts)[3];
     }
 
     std::string_view text_;
     size_t pos_ = 0;
     std::vector<std::string> stack_;
-    std::vector<SvgElement> open_;  // the elements open at pos_, innermost last
-    std::optional<SvgElement> root_;
     bool sawRoot_ = false;
     SvgReport report_;
 };
@@ -397,12 +326,6 @@ private:
 
 SvgReport checkSvg(std::string_view text) {
     return Reader(text).run();
-}
-
-std::optional<SvgElement> readSvgTree(std::string_view text) {
-    Reader reader(text);
-    reader.run();
-    return reader.tree();
 }
 
 }  // namespace pictolock

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "desktop/svg_document.h"
 #include "desktop/svg_paint.h"
+#include "frontend/svg_document.h"
 
 using namespace pictolock::desktop;
 

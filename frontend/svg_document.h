@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 
 // An affine map (x, y) -> (a x + c y + e, b x + d y + f), as SVG's matrix(a b c d e f) writes it.
 struct SvgMatrix {
@@ -77,6 +77,11 @@ struct SvgNode {
     std::vector<SvgSegment> path;   // shape
     double textX = 0, textY = 0;    // text
     std::vector<SvgTextRun> runs;   // text
+    // Where it came from, for the art check's messages: the element ("svg", "g", "rect", "path", "text"...),
+    // the line it begins on, and its class names (which only the art check reads).
+    std::string element;
+    int line = 0;
+    std::vector<std::string> classes;
 };
 
 struct SvgGradientStop {
@@ -138,4 +143,15 @@ SvgPathReading readSvgPath(std::string_view data);
 // A transform attribute; nothing when it is not one.
 std::optional<SvgMatrix> readSvgTransform(std::string_view text);
 
-}  // namespace pictolock::desktop
+// A number as an attribute holds it, with "px" after it where `pixels` allows; nothing when it is not one.
+std::optional<double> readSvgNumber(std::string_view text, bool pixels = true);
+
+// Numbers separated by white space or a comma, as a viewBox or points hold them; nothing when the text is not
+// such a list or holds more than `most`.
+std::optional<std::vector<double>> readSvgNumbers(std::string_view text, std::size_t most);
+
+// Appends the character that an entity reference stands for (`entity` is what stands between & and ;, such
+// as "amp" or "#x263A"); false when it stands for none.
+bool appendSvgEntity(std::string_view entity, std::string& out);
+
+}  // namespace pictolock::frontend

@@ -1,13 +1,14 @@
 // Reading the game's SVG: a small XML reader, then the elements and attributes the art uses, checked.
-#include "desktop/svg_document.h"
+#include "frontend/svg_document.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 
-namespace pictolock::desktop {
+namespace pictolock::frontend {
 
 SvgMatrix SvgMatrix::after(const SvgMatrix& in) const {
     return {a * in.a + c * in.b, b * in.a + d * in.b,     a * in.c + c * in.d,
@@ -88,9 +89,18 @@ struct Scanner {
         std::string_view written = text.substr(start, i - start);
         if (written.front() == '+') written.remove_prefix(1);
         double value = 0;
+#if defined(__cpp_lib_to_chars)
         const auto [end, fault] = std::from_chars(written.data(), written.data() + written.size(), value);
         if (fault != std::errc{} || end != written.data() + written.size() || !std::isfinite(value))
             return std::nullopt;
+#else
+        // The phone toolchain's libc++ has no floating-point from_chars; strtod reads the same digits, which
+        // are already known to be a plain decimal number.
+        const std::string copy(written);
+        char* end = nullptr;
+        value = std::strtod(copy.c_str(), &end);
+        if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+#endif
         at = i;
         return value;
     }
@@ -281,6 +291,55 @@ int argumentsOf(char command) {
 
 }  // namespace
 
+std::optional<double> readSvgNumber(std::string_view text, bool pixels) {
+    return wholeNumber(text, pixels);
+}
+
+std::optional<std::vector<double>> readSvgNumbers(std::string_view text, std::size_t most) {
+    return numberList(text, most);
+}
+
+bool appendSvgEntity(std::string_view entity, std::string& out) {
+    if (entity == "amp")
+        out += '&';
+    else if (entity == "lt")
+        out += '<';
+    else if (entity == "gt")
+        out += '>';
+    else if (entity == "quot")
+        out += '"';
+    else if (entity == "apos")
+        out += '\'';
+    else if (entity.starts_with('#') && entity.size() > 1) {
+        unsigned code = 0;
+        const bool hexadecimal = entity[1] == 'x';
+        const std::string_view digits = entity.substr(hexadecimal ? 2 : 1);
+        const auto [end, problem] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), code, hexadecimal ? 16 : 10);
+        if (digits.empty() || problem != std::errc{} || end != digits.data() + digits.size() || code == 0 ||
+            code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 SvgPathReading readSvgPath(std::string_view data) {
     SvgPathReading reading;
     PathBuilder path{reading.segments};
@@ -435,6 +494,7 @@ namespace {
 struct XmlElement {
     std::string name;  // empty: character data in `text`
     std::string text;
+    int line = 0;  // where the element begins
     std::vector<std::pair<std::string, std::string>> attributes;
     std::vector<XmlElement> children;
 };
@@ -472,6 +532,15 @@ private:
     Scanner s_;
     std::string error_;
     std::size_t elements_ = 0;
+    std::size_t linesCountedTo_ = 0;  // the line of the reader's place is counted this far
+    int line_ = 1;
+
+    // The line the reader is on, counted on from where it was last asked: the reader only moves forward.
+    int line() {
+        for (; linesCountedTo_ < s_.at && linesCountedTo_ < s_.text.size(); ++linesCountedTo_)
+            line_ += s_.text[linesCountedTo_] == '\n';
+        return line_;
+    }
 
     std::string_view rest() const { return s_.text.substr(s_.at); }
 
@@ -527,43 +596,7 @@ private:
             if (semi == std::string_view::npos || semi - i > 10) return false;
             const std::string_view entity = raw.substr(i + 1, semi - i - 1);
             i = semi;
-            if (entity == "amp")
-                out += '&';
-            else if (entity == "lt")
-                out += '<';
-            else if (entity == "gt")
-                out += '>';
-            else if (entity == "quot")
-                out += '"';
-            else if (entity == "apos")
-                out += '\'';
-            else if (entity.starts_with('#') && entity.size() > 1) {
-                unsigned code = 0;
-                const bool hexadecimal = entity[1] == 'x';
-                const std::string_view digits = entity.substr(hexadecimal ? 2 : 1);
-                const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(),
-                                                            code, hexadecimal ? 16 : 10);
-                if (digits.empty() || problem != std::errc{} || end != digits.data() + digits.size() ||
-                    code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-                    return false;
-                if (code < 0x80) {
-                    out += static_cast<char>(code);
-                } else if (code < 0x800) {
-                    out += static_cast<char>(0xC0 | (code >> 6));
-                    out += static_cast<char>(0x80 | (code & 0x3F));
-                } else if (code < 0x10000) {
-                    out += static_cast<char>(0xE0 | (code >> 12));
-                    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                    out += static_cast<char>(0x80 | (code & 0x3F));
-                } else {
-                    out += static_cast<char>(0xF0 | (code >> 18));
-                    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-                    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                    out += static_cast<char>(0x80 | (code & 0x3F));
-                }
-            } else {
-                return false;
-            }
+            if (!appendSvgEntity(entity, out)) return false;
         }
         return true;
     }
@@ -579,6 +612,7 @@ private:
             fault("too many elements");
             return out;
         }
+        out.line = line();
         ++s_.at;  // '<'
         out.name = name();
         if (out.name.empty()) {
@@ -779,6 +813,8 @@ public:
             reading_.error = "the root element is <" + root.name + ">, not <svg>";
             return;
         }
+        document.root.element = root.name;
+        document.root.line = root.line;
         std::optional<double> width, height;
         for (const auto& [name, value] : root.attributes) {
             if (name == "xmlns") {
@@ -834,8 +870,15 @@ private:
                 bool transformable) {
         bool valid = true;
         if (presentation(name, value, node.style, valid)) {
-        } else if (name == "id" || name == "class") {
-            // class marks art for the art check only
+        } else if (name == "id") {
+        } else if (name == "class") {
+            // Class names mark art for the art check only.
+            Scanner s{value};
+            for (s.skipSpace(); !s.done(); s.skipSpace()) {
+                const std::size_t from = s.at;
+                while (!s.done() && !isSpace(s.peek())) ++s.at;
+                node.classes.emplace_back(value.substr(from, s.at - from));
+            }
         } else if (name == "opacity") {
             const auto n = wholeNumber(value, false);
             valid = n.has_value();
@@ -892,6 +935,8 @@ private:
         if (kind == "clipPath") return clip(element);
         if (kind == "text") return text(element, parent);
         SvgNode node;
+        node.element = kind;
+        node.line = element.line;
         if (kind == "g") {
             for (const auto& [name, value] : element.attributes)
                 if (!common(element, name, value, node, true)) unknownAttribute(element, name);
@@ -1098,6 +1143,8 @@ private:
     void text(const XmlElement& element, SvgNode& parent) {
         SvgNode node;
         node.kind = SvgNode::Kind::text;
+        node.element = element.name;
+        node.line = element.line;
         for (const auto& [name, value] : element.attributes) {
             if (common(element, name, value, node, true)) continue;
             if (name == "x")
@@ -1162,4 +1209,4 @@ SvgReading readSvgDocument(std::string_view bytes) {
     return reading;
 }
 
-}  // namespace pictolock::desktop
+}  // namespace pictolock::frontend
