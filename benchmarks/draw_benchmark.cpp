@@ -69,20 +69,25 @@ void BM_DrawCachedLevelScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawCachedLevelScreen)->Unit(benchmark::kMillisecond);
 
-// The same frame after a change of scale, drawn twice as the window does: the old rasters stretched at
-// once, then every SVG and text rastered afresh.
+// The frame right after the window grew from 540 x 960 to 720 x 1280, as the window draws it: the art and
+// text of the old size stretched at once (timed). The sharp frame after it, which rasters everything afresh,
+// and the way back to the small size are not timed.
 void BM_DrawLevelScreenAfterResize(benchmark::State& state) {
     Scene& s = scene();
-    bool small = false;
+    const auto frame = [&] {
+        s.renderer->draw(s.driver.stage(), {});
+        SDL_RenderFlush(s.sdl);
+    };
     for (auto _ : state) {
-        small = !small;
-        s.renderer->setOutputSize(small ? designWidth - 2 : designWidth,
-                                  small ? designHeight - 4 : designHeight);
-        s.renderer->draw(s.driver.stage(), {});
-        SDL_RenderFlush(s.sdl);
         state.PauseTiming();
-        s.renderer->draw(s.driver.stage(), {});
-        SDL_RenderFlush(s.sdl);
+        s.renderer->setOutputSize(540, 960);
+        frame();
+        frame();
+        s.renderer->setOutputSize(designWidth, designHeight);
+        state.ResumeTiming();
+        frame();
+        state.PauseTiming();
+        frame();
         state.ResumeTiming();
     }
 }
@@ -141,7 +146,8 @@ BENCHMARK(BM_FirstFrameLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrameInfoPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrameEndScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One frame of the intro: each shows another screen-sized picture, drawn into the one texture they share.
+// One frame of the intro: each shows another screen-sized picture, which the window has rastered off the
+// loop while the picture before it showed (as here, untimed).
 void BM_IntroFrame(benchmark::State& state) {
     Scene& s = scene();
     std::unique_ptr<headless::PlayDriver> driver;
@@ -151,6 +157,15 @@ void BM_IntroFrame(benchmark::State& state) {
             driver = std::make_unique<headless::PlayDriver>();
             driver->launch();
             driver->finishLoading();
+        }
+        if (const auto next = s.renderer->nextAnimationFrame(driver->stage())) {
+            const auto bytes = s.assets.bytes(next->file);
+            std::optional<RasterPixels> drawn =
+                s.renderer->packsArt() ? drawSvgPacked(s.svgFonts, *bytes, next->width, next->height,
+                                                       s.renderer->blendsPremultiplied())
+                                       : drawSvgPixels(s.svgFonts, *bytes, next->width, next->height,
+                                                       s.renderer->blendsPremultiplied());
+            if (drawn) s.renderer->adoptAnimationFrame(*next, std::move(*drawn));
         }
         driver->frames(4);  // the next picture of the studio mark
         state.ResumeTiming();

@@ -40,6 +40,8 @@ constexpr size_t maxCachedRasters = 200;
 constexpr size_t cachedWindowsOfPixels = 5;
 constexpr size_t packedShareOfAWindow = 2;  // packed art: the cache holds half a window of bytes
 constexpr size_t maxOpenFonts = 16;
+constexpr size_t maxTextPlaces =
+    512;                      // text fields remembered for stretching; every screen's several times over
 constexpr int bandRows = 64;  // the rows of packed art drawn at a time
 
 // Where the design space lies in the drawable area.
@@ -114,6 +116,11 @@ public:
     }
 
     bool has(const Key& key) const { return slots_.count(key) > 0; }
+    // The raster kept under the key, without counting a use; nothing when there is none.
+    const Raster* find(const Key& key) const {
+        const auto it = slots_.find(key);
+        return it != slots_.end() && it->second.raster ? &*it->second.raster : nullptr;
+    }
 
     // Keeps a raster made elsewhere, unless one is kept under the key already.
     void put(const Key& key, Raster raster) {
@@ -234,9 +241,17 @@ struct Renderer::Cache {
     std::optional<std::pair<std::tuple<std::string, int, int>, std::optional<Raster>>> animationFrame;
     // The animation's next picture, rastered off the loop before its turn.
     std::optional<std::pair<std::tuple<std::string, int, int>, RasterPixels>> nextAnimationFrame;
-    std::vector<std::uint32_t> spareFramePixels;  // the memory of the last, for the next
-    RasterCache<std::tuple<std::string, int, bool, std::string>> text;  // text, pixel size, bold, colour
-    std::map<std::pair<int, bool>, Font> fonts;                         // pixel size, bold
+    std::vector<std::uint32_t> spareFramePixels;                      // the memory of the last, for the next
+    using TextKey = std::tuple<std::string, int, bool, std::string>;  // text, pixel size, bold, colour
+    RasterCache<TextKey> text;
+    // Where each text field's text was last written, in design units, by its text, box and style.
+    using TextPlaceKey = std::tuple<std::string, int, int, int, int, int, bool, std::string, int>;
+    struct TextPlace {
+        TextKey raster;
+        double x, y, width, height;
+    };
+    std::map<TextPlaceKey, TextPlace> textPlaces;
+    std::map<std::pair<int, bool>, Font> fonts;  // pixel size, bold
 };
 
 namespace {
@@ -334,20 +349,46 @@ public:
     void text(const TextStyle& style, const Box& box, const std::string& content, const Effect& effect) {
         if (effect.hidden || effect.opacity <= 0.0 || content.empty() || pass_.missing) return;
         const int size = std::max(1, pixels(style.size));
+        const Renderer::Cache::TextKey key{content, size, style.bold, style.colour};
+        const Renderer::Cache::TextPlaceKey placeKey{content,    box.x,        box.y,
+                                                     box.width,  box.height,   style.size,
+                                                     style.bold, style.colour, static_cast<int>(style.align)};
+        if (cache_.stretchOldArt && !cache_.text.has(key)) {
+            // Just after a change of scale: the text as last written, stretched over where it goes now (as
+            // the art is), so the frame opens no face and writes nothing; the next frame writes it sharp.
+            const auto place = cache_.textPlaces.find(placeKey);
+            const Raster* old =
+                place != cache_.textPlaces.end() ? cache_.text.find(place->second.raster) : nullptr;
+            if (old) {
+                const Renderer::Cache::TextPlace& p = place->second;
+                const int left = static_cast<int>(std::lround(offsetX_ + p.x * scale_));
+                const int top = static_cast<int>(std::lround(offsetY_ + p.y * scale_));
+                const int right = static_cast<int>(std::lround(offsetX_ + (p.x + p.width) * scale_));
+                const int bottom = static_cast<int>(std::lround(offsetY_ + (p.y + p.height) * scale_));
+                cache_.stretched = true;
+                blit(*old, {left, top, right - left, bottom - top}, effect,
+                     "text stretched " + std::to_string(old->width) + "x" + std::to_string(old->height) +
+                         " " + content);
+                return;
+            }
+        }
         const Font* font = fontFor(size, style.bold);
         if (!font) return;
-        const Raster* raster = cache_.text.get({content, size, style.bold, style.colour},
-                                               [&] { return write(*font, content, style.colour); });
+        const Raster* raster = cache_.text.get(key, [&] { return write(*font, content, style.colour); });
         if (!raster) return;
         const double left = offsetX_ + box.x * scale_, right = offsetX_ + (box.x + box.width) * scale_;
         const double x = style.align == TextAlign::Left    ? left
                          : style.align == TextAlign::Right ? right - raster->width
                                                            : (left + right - raster->width) / 2.0;
         const double baseline = offsetY_ + (box.y + box.height / 2.0) * scale_ + font->capHeight / 2.0;
-        blit(*raster,
-             {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline)) - font->ascent,
-              raster->width, raster->height},
-             effect,
+        const SDL_Rect at{static_cast<int>(std::lround(x)),
+                          static_cast<int>(std::lround(baseline)) - font->ascent, raster->width,
+                          raster->height};
+        // Where it went, in the design's units, for a frame at another scale to stretch it to.
+        if (cache_.textPlaces.size() >= maxTextPlaces) cache_.textPlaces.clear();
+        cache_.textPlaces[placeKey] = {key, (at.x - offsetX_) / scale_, (at.y - offsetY_) / scale_,
+                                       at.w / scale_, at.h / scale_};
+        blit(*raster, at, effect,
              "text " + std::to_string(size) + (style.bold ? "b " : " ") + style.colour + " " + content);
     }
 
@@ -571,6 +612,20 @@ private:
         std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
             TTF_RenderUTF8_Blended(font.face.get(), content.c_str(), parseColour(colour)), &SDL_FreeSurface);
         Raster raster;
+        if (surface && cache_.packs && surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+            SDL_LockSurface(surface.get()) == 0) {
+            // Kept packed as the art is: no texture, so it outlives the SDL renderer.
+            raster = {.texture = {},
+                      .width = surface->w,
+                      .height = surface->h,
+                      .premultiplied = false,
+                      .opaque = false,
+                      .packed = std::make_shared<const PackedPixels>(
+                          static_cast<const std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                          surface->pitch / 4)};
+            SDL_UnlockSurface(surface.get());
+            return raster;
+        }
         if (surface) {
             raster = {.texture = Raster::Texture(SDL_CreateTextureFromSurface(renderer_, surface.get())),
                       .width = surface->w,
@@ -737,8 +792,8 @@ void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
     cache_->scale = scale;
     cache_->animationFrame.reset();
     cache_->nextAnimationFrame.reset();
-    cache_->text.clear();
-    cache_->fonts.clear();
+    // Text and faces are kept by their size in pixels, which a small change of scale often leaves as it was;
+    // those of sizes no longer drawn give way in the caches' turn.
     cache_->stretchOldArt = true;
 }
 
@@ -749,6 +804,7 @@ void Renderer::dropCaches() {
     cache_->animationFrame.reset();
     cache_->nextAnimationFrame.reset();
     cache_->text.clear();
+    cache_->textPlaces.clear();
     cache_->fonts.clear();
 }
 
@@ -764,7 +820,7 @@ void Renderer::openFontsAhead() {
 
 void Renderer::releaseTextures() {
     snapshot_.reset();
-    cache_->text.clear();
+    if (!cache_->packs) cache_->text.clear();
     cache_->band.reset();
     cache_->bandWidth = 0;
     cache_->unpacked.clear();
@@ -816,7 +872,7 @@ SDL_Rect Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
     const bool sharpening = cache_->stretched;
     cache_->animationSeen = false;
     for (auto& [of, slot] : cache_->unpacked) slot.used = false;
-    const std::uint64_t start = cache_->art.mark();
+    const std::uint64_t start = cache_->art.mark(), textStart = cache_->text.mark();
     cache_->stretched = false;
     SDL_Rect changed = whole;
     if (cache_->partialFrames) {
@@ -845,7 +901,10 @@ SDL_Rect Renderer::draw(const Stage& stage, const FrontEndLayer& layer) {
     }
     cache_->stretchOldArt = false;
     // The first sharp frame after a resize: the art of the old size has had its day.
-    if (sharpening && !cache_->stretched) cache_->art.dropUnusedSince(start);
+    if (sharpening && !cache_->stretched) {
+        cache_->art.dropUnusedSince(start);
+        cache_->text.dropUnusedSince(textStart);
+    }
     std::erase_if(cache_->unpacked, [](const auto& slot) { return !slot.second.used; });
     if (!cache_->animationSeen) {
         // The animation is over: its picture and the memory its next one would be drawn into go.

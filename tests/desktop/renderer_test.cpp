@@ -561,6 +561,38 @@ TEST_F(RendererTest, APartialFrameDrawsOnlyWhereItDiffersAndLeavesTheSamePixelsA
     EXPECT_EQ(whole.at(150, 150), red);
 }
 
+TEST_F(RendererTest, AfterAResizeTheOldArtAndTextShowStretchedAtOnceAndTheNextFrameIsSharp) {
+    Scene scene(sdl, "a 100 100 200 100 art=t/red.svg\nlabel 100 600 400 100 size=64 bold colour=#000000\n",
+                {button("a"), {.name = "label", .kind = ControlKind::Text}});
+    scene.stage.at("label").setText("H8");
+    const Frame small = drawAt(scene.renderer, scene.stage, 360, 640);
+    ASSERT_FALSE(scene.renderer.wantsSharperFrame());
+
+    const Frame stretched = drawAt(scene.renderer, scene.stage);
+    EXPECT_TRUE(scene.renderer.wantsSharperFrame()) << "the stretched frame asks for a sharp one";
+    // Twice the size: each pixel of the small frame covers two by two, the text's box too (blends may round
+    // a step apart).
+    const auto differ = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const Rgb a = stretched.at(x, y), b = small.at(x / 2, y / 2);
+                n += std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2;
+            }
+        return n;
+    };
+    EXPECT_EQ(differ(0, 0, designWidth, designHeight), 0) << "the old frame, stretched";
+    EXPECT_GT(stretched.changedFrom(drawAt(scene.renderer, scene.stage)).w, 0)
+        << "the text of the old size is blockier than the sharp text";
+
+    EXPECT_FALSE(scene.renderer.wantsSharperFrame());
+    Scene fresh(sdl, "a 100 100 200 100 art=t/red.svg\nlabel 100 600 400 100 size=64 bold colour=#000000\n",
+                {button("a"), {.name = "label", .kind = ControlKind::Text}});
+    fresh.stage.at("label").setText("H8");
+    EXPECT_EQ(drawAt(scene.renderer, scene.stage).changedFrom(drawAt(fresh.renderer, fresh.stage)).w, 0)
+        << "the sharp frame is what a window opened at that size shows";
+}
+
 TEST_F(RendererTest, ArtRasteredAheadOffTheLoopIsWhatTheScreenThenDrawsFromItsCache) {
     Scene scene(sdl, "a 100 100 200 100 art=t/red.svg\nb 400 600 100 100 art=t/blue.svg\n",
                 {button("a"), button("b", false)});
