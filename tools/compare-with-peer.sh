@@ -5,13 +5,13 @@
 set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-5}
-tools/install-deps.sh sgt-puzzles libx11-dev libxext-dev libxtst-dev
+tools/install-deps.sh sgt-puzzles libx11-dev libxext-dev libxtst-dev libxdamage-dev
 cmake --preset release >/dev/null
 cmake --build --preset release -j2 --target pictolock pictolock-playthrough-script pictolock_draw_benchmarks >/dev/null
 out=build/release/compare
 rm -rf "$out"
 mkdir -p "$out"
-cc -O2 -o "$out/window_probe" tools/perf/window_probe.c -lX11 -lXext -lXtst
+cc -O2 -o "$out/window_probe" tools/perf/window_probe.c -lX11 -lXext -lXtst -lXdamage
 game=build/release/desktop/pictolock
 peer=/usr/games/sgt-net
 

@@ -12,6 +12,8 @@
 //   level_peak_rss_mb     peak resident memory (VmHWM) on that screen
 //   threads               threads of the process there
 //   key_frame_ms          at the first size, a key press (alternately K1 and K2) -> the pixels change, median
+//                         (the server's DAMAGE report of the window says when it was drawn to; its pixels are
+//                         then read once to check that they changed)
 //   resize_WxH_ms         a resize to WxH -> its new area is drawn (from a quarter the size), median of 3
 // Pixels are read with MIT-SHM, keys sent with XTEST, so the probe adds well under a millisecond a look.
 #define _GNU_SOURCE
@@ -19,6 +21,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <dirent.h>
 #include <signal.h>
 #include <stdio.h>
@@ -195,6 +199,27 @@ static double untilChanged(Window w, int x, int y, int width, int height, double
     return -1;
 }
 
+// Waits until the server reports drawing on the window (`damage`, reporting once it is non-empty) that left
+// its pixels other than those remembered; answers the milliseconds since `since`, or -1. Only the server's
+// reports are waited on, so the program measured never shares the server with the probe's reading.
+static int damageEvent;
+static double untilDrawn(Window w, Damage damage, int width, int height, double since, double timeoutMs) {
+    for (;;) {
+        while (XPending(dpy)) {
+            XEvent e;
+            XNextEvent(dpy, &e);
+            if (e.type != damageEvent + XDamageNotify) continue;
+            const double at = nowMs() - since;
+            XDamageSubtract(dpy, damage, None, None);
+            if (grab(w, width, height) && differs(width, height)) return at;
+        }
+        const double left = timeoutMs - (nowMs() - since);
+        if (left <= 0) return -1;
+        struct pollfd connection = {ConnectionNumber(dpy), POLLIN, 0};
+        poll(&connection, 1, (int)(left < 1 ? 1 : left));
+    }
+}
+
 static void waitStill(double quietMs, double timeoutMs) {
     const double start = nowMs();
     double last = cpuMs(), lastChange = nowMs();
@@ -327,6 +352,9 @@ int main(int argc, char** argv) {
     XTestFakeMotionEvent(dpy, DefaultScreen(dpy), firstW / 2, firstH / 2, CurrentTime);
     XSetInputFocus(dpy, window, RevertToPointerRoot, CurrentTime);
     XSync(dpy, False);
+    int damageError = 0;
+    if (!XDamageQueryExtension(dpy, &damageEvent, &damageError)) fail("no DAMAGE extension");
+    const Damage damage = XDamageCreate(dpy, window, XDamageReportNonEmpty);
     double latencies[64];
     int got = 0;
     char keyA[32] = "Right", keyB[32] = "Left";
@@ -336,13 +364,17 @@ int main(int argc, char** argv) {
         windowSize(window, &width, &height);
         grab(window, width, height);
         remember(width, height);
+        XDamageSubtract(dpy, damage, None, None);
+        XSync(dpy, False);
+        for (XEvent e; XPending(dpy);) XNextEvent(dpy, &e);  // reports of what was drawn before
         const double sent = nowMs();
         pressKey(i % 2 ? keyB : keyA);
-        const double t = untilChanged(window, 0, 0, width, height, sent, 2000);
+        const double t = untilDrawn(window, damage, width, height, sent, 2000);
         if (t >= 0) latencies[got++] = t;
         waitStill(200, 3000);
     }
     printf("key_frame_ms %.2f\n", median(latencies, got));
+    XDamageDestroy(dpy, damage);
 
     // Resizes, each from a small window, so the measured one grows and every pixel of it is new.
     for (const char* s = sizes; s && *s;) {
