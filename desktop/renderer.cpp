@@ -819,6 +819,18 @@ void Renderer::openFontsAhead() {
 }
 
 void Renderer::releaseTextures() {
+    // The snapshot a lock opens over is read back and put into a texture of the next renderer.
+    keptSnapshot_.reset();
+    int width = 0, height = 0;
+    if (snapshot_ && SDL_QueryTexture(snapshot_.get(), nullptr, nullptr, &width, &height) == 0) {
+        KeptSnapshot kept{width, height, std::vector<std::uint32_t>(static_cast<size_t>(width) * height)};
+        SDL_Texture* const previous = SDL_GetRenderTarget(renderer_);
+        if (SDL_SetRenderTarget(renderer_, snapshot_.get()) == 0 &&
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, kept.pixels.data(),
+                                 width * 4) == 0)
+            keptSnapshot_ = std::move(kept);
+        SDL_SetRenderTarget(renderer_, previous);
+    }
     snapshot_.reset();
     if (!cache_->packs) cache_->text.clear();
     cache_->band.reset();
@@ -833,6 +845,14 @@ void Renderer::releaseTextures() {
 void Renderer::useSdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels) {
     renderer_ = renderer;
     cache_->targetPixels = pixels;
+    if (keptSnapshot_) {
+        snapshot_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                          keptSnapshot_->width, keptSnapshot_->height));
+        if (snapshot_ && SDL_UpdateTexture(snapshot_.get(), nullptr, keptSnapshot_->pixels.data(),
+                                           keptSnapshot_->width * 4) != 0)
+            snapshot_.reset();
+        keptSnapshot_.reset();
+    }
 }
 
 std::optional<SDL_Point> Renderer::toDesign(double pixelX, double pixelY) const {

@@ -106,7 +106,8 @@ public:
     void dropCaches();
 
     // The SDL renderer is about to go (a software renderer is made for one surface, so the game's own window
-    // pixels bring a new one at each size): every texture it made goes now, before it does; packed art stays.
+    // pixels bring a new one at each size): every texture it made goes now, before it does; packed art and
+    // text stay, and the snapshot a lock opens over moves to the next renderer.
     void releaseTextures();
     // Draws with `renderer` from now on; `pixels` is the surface it draws into (nothing: the window's own).
     void useSdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels);
@@ -158,6 +159,13 @@ private:
         void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
     };
     std::unique_ptr<SDL_Texture, DestroyTexture> snapshot_;
+    // The snapshot's pixels between one SDL renderer and the next.
+    struct KeptSnapshot {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    std::optional<KeptSnapshot> keptSnapshot_;
 };
 
 }  // namespace pictolock::desktop

@@ -119,8 +119,6 @@ protected:
     }
 
     SDL_Renderer* sdl = nullptr;
-
-private:
     SDL_Window* window_ = nullptr;
 };
 
@@ -476,6 +474,23 @@ TEST_F(RendererTest, TheOpeningDrawsTheSolvedLevelWithItsWheelsLitAfterTheGameHa
     EXPECT_EQ(open.at(632, 990), magenta) << "the padlock over the submit button";
     EXPECT_EQ(open.count(green), 3 * 112 * 108);
     EXPECT_EQ(drawAt(game.renderer, game.stage).changedFrom(nextLevel).w, 0) << "then the next level";
+}
+
+TEST_F(RendererTest, TheOpeningOutlivesTheSdlRendererItsSnapshotWasTakenWith) {
+    GameScene game(sdl, {{"ui/lock/wheel-lit.svg", "#00FF00"}});
+    game.show("L2");
+    const Frame solved = drawAt(game.renderer, game.stage);
+    game.renderer.keepSnapshot(game.stage, {});
+    game.show("L3");
+    // A new size brings a new SDL renderer (the window's own pixels on X11), whose textures die with it.
+    game.renderer.releaseTextures();
+    SDL_DestroyRenderer(sdl);
+    sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    game.renderer.useSdlRenderer(sdl, nullptr);
+    const Frame started = drawAt(game.renderer, game.stage, 720, 1280, {.opening = 0.0, .openedLevel = 2});
+    EXPECT_EQ(started.changedFrom(solved).w, 0) << "the solved level, as it was";
+    EXPECT_GT(drawAt(game.renderer, game.stage).changedFrom(solved).w, 0) << "then the next level";
 }
 
 TEST_F(RendererTest, TheFocusedButtonIsFramedAndTheHoveredOneStandsOut) {
