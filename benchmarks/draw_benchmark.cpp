@@ -107,8 +107,9 @@ void firstFrameOf(benchmark::State& state, const std::function<void(headless::Pl
         if (ahead) {
             s.renderer->openFontsAhead();
             for (const Renderer::ArtNeed& need : s.renderer->missingArt(driver.stage(), {})) {
-                if (const auto drawn = drawSvgPixels(s.svgFonts, *s.assets.bytes(need.file), need.width,
-                                                     need.height, s.renderer->blendsPremultiplied()))
+                if (const auto drawn =
+                        drawSvgFor(s.svgFonts, *s.assets.bytes(need.file), need.width, need.height,
+                                   s.renderer->packsArt(), s.renderer->blendsPremultiplied()))
                     s.renderer->adopt(need, *drawn);
             }
         }
@@ -159,12 +160,9 @@ void BM_IntroFrame(benchmark::State& state) {
             driver->finishLoading();
         }
         if (const auto next = s.renderer->nextAnimationFrame(driver->stage())) {
-            const auto bytes = s.assets.bytes(next->file);
             std::optional<RasterPixels> drawn =
-                s.renderer->packsArt() ? drawSvgPacked(s.svgFonts, *bytes, next->width, next->height,
-                                                       s.renderer->blendsPremultiplied())
-                                       : drawSvgPixels(s.svgFonts, *bytes, next->width, next->height,
-                                                       s.renderer->blendsPremultiplied());
+                drawSvgFor(s.svgFonts, *s.assets.bytes(next->file), next->width, next->height,
+                           s.renderer->packsArt(), s.renderer->blendsPremultiplied());
             if (drawn) s.renderer->adoptAnimationFrame(*next, std::move(*drawn));
         }
         driver->frames(4);  // the next picture of the studio mark

@@ -135,9 +135,8 @@ public:
                         const FileRead svg = readPlainFile(file, maxLayoutBytes);
                         if (svg.status == FileStatus::ok)
                             // SDL's software renderer keeps art packed: packed here, off the loop.
-                            drawn = premultiplied
-                                        ? drawSvgPixels(fonts, svg.bytes, need.width, need.height, true)
-                                        : drawSvgPacked(fonts, svg.bytes, need.width, need.height, false);
+                            drawn = drawSvgFor(fonts, svg.bytes, need.width, need.height, !premultiplied,
+                                               premultiplied);
                         return std::pair{need, std::move(drawn)};
                     }));
             }
@@ -774,9 +773,8 @@ void App::rasterNextFrameAhead() {
                        packs = renderer_.packsArt(), spare] {
         auto drawn = std::make_shared<std::optional<RasterPixels>>();
         if (const auto bytes = assets_.bytes(need.file))
-            *drawn = packs ? drawSvgPacked(svgFonts_, *bytes, need.width, need.height, premultiplied)
-                           : drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied,
-                                           std::move(*spare));
+            *drawn = drawSvgFor(svgFonts_, *bytes, need.width, need.height, packs, premultiplied,
+                                std::move(*spare));
         return std::function<void()>([this, need, drawn] {
             if (*drawn)
                 renderer_.adoptAnimationFrame(need, std::move(**drawn));
@@ -795,8 +793,7 @@ void App::rasterNextAhead() {
         [this, need, premultiplied = renderer_.blendsPremultiplied(), packs = renderer_.packsArt()] {
             auto drawn = std::make_shared<std::optional<RasterPixels>>();
             if (const auto bytes = assets_.bytes(need.file))
-                *drawn = packs ? drawSvgPacked(svgFonts_, *bytes, need.width, need.height, premultiplied)
-                               : drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied);
+                *drawn = drawSvgFor(svgFonts_, *bytes, need.width, need.height, packs, premultiplied);
             return std::function<void()>([this, need, drawn] {
                 if (*drawn) renderer_.adopt(need, **drawn);
                 rasterNextAhead();

@@ -40,8 +40,8 @@ constexpr size_t maxCachedRasters = 200;
 constexpr size_t cachedWindowsOfPixels = 5;
 constexpr size_t packedShareOfAWindow = 2;  // packed art: the cache holds half a window of bytes
 constexpr size_t maxOpenFonts = 16;
-constexpr size_t maxTextPlaces =
-    512;                      // text fields remembered for stretching; every screen's several times over
+// Text fields remembered for stretching after a resize: every screen's several times over.
+constexpr size_t maxTextPlaces = 512;
 constexpr int bandRows = 64;  // the rows of packed art drawn at a time
 
 // Where the design space lies in the drawable area.
@@ -116,6 +116,15 @@ public:
     }
 
     bool has(const Key& key) const { return slots_.count(key) > 0; }
+    // Lets go of every raster held in a texture (packed ones hold none).
+    void dropTextured() {
+        std::erase_if(slots_, [&](const auto& slot) {
+            if (!slot.second.raster || !slot.second.raster->texture) return false;
+            bytes_ -= weight(slot.second);
+            return true;
+        });
+    }
+
     // The raster kept under the key, without counting a use; nothing when there is none.
     const Raster* find(const Key& key) const {
         const auto it = slots_.find(key);
@@ -832,11 +841,11 @@ void Renderer::releaseTextures() {
         SDL_SetRenderTarget(renderer_, previous);
     }
     snapshot_.reset();
-    if (!cache_->packs) cache_->text.clear();
+    cache_->art.dropTextured();
+    cache_->text.dropTextured();
     cache_->band.reset();
     cache_->bandWidth = 0;
     cache_->unpacked.clear();
-    if (!cache_->packs) cache_->art.clear();
     if (cache_->animationFrame && cache_->animationFrame->second && cache_->animationFrame->second->texture)
         cache_->animationFrame.reset();
     cache_->shown.reset();

@@ -204,6 +204,12 @@ std::optional<RasterPixels> drawSvgPacked(const SvgFonts& fonts, std::string_vie
                         .packed = std::move(packed)};
 }
 
+std::optional<RasterPixels> drawSvgFor(const SvgFonts& fonts, std::string_view svg, int width, int height,
+                                       bool packed, bool premultiplied, std::vector<std::uint32_t> reuse) {
+    return packed ? drawSvgPacked(fonts, svg, width, height, premultiplied)
+                  : drawSvgPixels(fonts, svg, width, height, premultiplied, std::move(reuse));
+}
+
 std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixels& drawn) {
     std::optional<Raster> raster = newRaster(renderer, drawn.width, drawn.height);
     if (!raster || raster->premultiplied != drawn.premultiplied) return std::nullopt;

@@ -74,6 +74,12 @@ std::optional<RasterPixels> drawSvgPixels(const SvgFonts& fonts, std::string_vie
 std::optional<RasterPixels> drawSvgPacked(const SvgFonts& fonts, std::string_view svg, int width, int height,
                                           bool premultiplied);
 
+// Any thread: the picture as a renderer keeps its art, packed (drawSvgPacked) or in plain memory
+// (drawSvgPixels, lending it `reuse`).
+std::optional<RasterPixels> drawSvgFor(const SvgFonts& fonts, std::string_view svg, int width, int height,
+                                       bool packed, bool premultiplied,
+                                       std::vector<std::uint32_t> reuse = {});
+
 // The loop's thread: the raster holding those pixels; nothing when the renderer blends the other way.
 std::optional<Raster> rasterFromPixels(SDL_Renderer* renderer, const RasterPixels& drawn);
 
