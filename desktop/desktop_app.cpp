@@ -692,7 +692,7 @@ void App::handleEvent(const SDL_Event& e) {
 bool App::wantsTicks() const {
     if (ticksWanted_ > 0 || queue_.jobsInFlight() > 0) return true;
     const Millis now = clock_->now();
-    if (cues_.moving(now) || now < noticeUntil_) return true;
+    if (cues_.moving(now)) return true;
     for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
         if (item.control->playing()) return true;
     }
@@ -838,8 +838,14 @@ int App::play(LoadingArtAhead* ahead) {
         // Sleep until the next tick while something moves, else until the next timer or for as long as the
         // player and the workers leave the game alone.
         const bool ticking = wantsTicks();
+        // Whatever moved has stopped by now, but the last frame may have been drawn a moment before it did
+        // (the lock's final opening frame, say): the still picture is drawn before the loop sleeps.
+        if (!ticking) drawIfChanged(false);
         std::optional<double> wakeAt;
         if (ticking) wakeAt = nextTick;
+        // A notice needs no ticks while it stands, only a frame when it goes.
+        if (clock_->now() < noticeUntil_)
+            wakeAt = std::min(wakeAt.value_or(HUGE_VAL), double(noticeUntil_.count()));
         if (const auto deadline = timers_.nextDeadline())
             wakeAt = std::min(wakeAt.value_or(HUGE_VAL), static_cast<double>(deadline->count()));
         if (wakeAt) {

@@ -338,8 +338,11 @@ void WebApp::frame(double time) {
     }
     if (exited_) return;
     if (time - nextTick_ > tickMillis) nextTick_ = time;
+    // Asked before the frame is drawn: what stops moving between the two is then drawn at rest, rather
+    // than left on its last moving frame with no frame to follow.
+    const bool moving = wantsTicks();
     drawIfChanged(false);
-    if (wantsTicks())
+    if (moving)
         requestFrames();
     else
         nextTick_ = -1;
