@@ -20,6 +20,7 @@ struct Box {
     int height = 0;
 
     bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+    bool operator==(const Box&) const = default;
 };
 
 enum class TextAlign { Left, Centre, Right };
@@ -31,6 +32,7 @@ struct TextStyle {
     bool bold = false;
     std::string colour = "#2B2D42";
     TextAlign align = TextAlign::Centre;
+    bool operator==(const TextStyle&) const = default;
 };
 
 // One line of the layout file.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "levels/lock_paths.h"
+
 namespace pictolock::frontend {
 
 void AnswerCues::opened(int levelNumber, Millis now) {
@@ -32,8 +34,7 @@ void AnswerCues::screenShown(std::string_view screen, Millis now) {
 std::vector<std::pair<std::string, std::string>> wheelTexts(const Stage& stage, const LevelSpec& level) {
     std::vector<std::pair<std::string, std::string>> texts;
     for (int w = 1; w <= level.wheelCount; ++w) {
-        const std::string path = std::string(level.pictureKey) + "/codeDecimal" +
-                                 (level.wheelCount == 1 ? "" : std::to_string(w)) + "/codeDecimalText";
+        const std::string path = lockPath(level, LockPart::DisplayText, w);
         if (const Control* text = stage.find(path)) texts.emplace_back(path, text->text());
     }
     return texts;

@@ -18,6 +18,8 @@ struct Effect {
     double shiftY = 0.0;
     bool hidden = false;
 
+    bool operator==(const Effect&) const = default;
+
     // This effect applied on top of an inner one (a parent's over its child's).
     Effect around(const Effect& inner) const {
         return {opacity * inner.opacity, scale * inner.scale, scale * inner.shiftX + shiftX,

@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "app/game.h"
+#include "levels/lock_paths.h"
 
 namespace pictolock {
 
@@ -20,9 +21,7 @@ std::string wheelSuffix(const LevelSpec& level, int position) {
 }  // namespace
 
 CodeWheel Game::wheel(const LevelSpec& level, int position) {
-    const std::string picture(level.pictureKey);
-    Control& display =
-        stage_.at(picture + "/codeDecimal" + wheelSuffix(level, position) + "/codeDecimalText");
+    Control& display = stage_.at(lockPath(level, LockPart::DisplayText, position));
     return CodeWheel(position, level.alphabet, display, state_.counter(position), bufferText_);
 }
 
@@ -34,14 +33,13 @@ void Game::enterLevel(const LevelSpec& level) {
     for (int w = 1; w <= level.wheelCount; ++w) wheel(level, w).resetCounter();
     for (int w = 1; w <= level.wheelCount; ++w) wheel(level, w).resetDisplay();
 
-    const std::string picture(level.pictureKey);
     const std::string digits(pictureDigits(level));
     const bool single = level.wheelCount == 1;
     for (int w = 1; w <= level.wheelCount; ++w) {
         const std::string suffix = wheelSuffix(level, w);
         const std::string handler =
             single ? "buttonNumberClick" : "buttonNumberClick" + suffix + "Level" + digits;
-        stage_.at(picture + "/buttonNumber" + suffix).attachTap(handler, [this, &level, w] {
+        stage_.at(lockPath(level, LockPart::StepForward, w)).attachTap(handler, [this, &level, w] {
             wheel(level, w).stepForward();
         });
     }
@@ -49,11 +47,11 @@ void Game::enterLevel(const LevelSpec& level) {
         const std::string suffix = wheelSuffix(level, w);
         const std::string handler =
             single ? "buttonNumberPreviousClick" : "buttonNumberPreviousClick" + suffix + "Level" + digits;
-        stage_.at(picture + "/buttonNumberPrevious" + suffix).attachTap(handler, [this, &level, w] {
+        stage_.at(lockPath(level, LockPart::StepBack, w)).attachTap(handler, [this, &level, w] {
             wheel(level, w).stepBack();
         });
     }
-    stage_.at(picture + "/buttonSend").attachTap("buttonSendClickLevel" + digits, [this, &level] {
+    stage_.at(lockPath(level, LockPart::Submit)).attachTap("buttonSendClickLevel" + digits, [this, &level] {
         submitCode(level);
     });
 }
