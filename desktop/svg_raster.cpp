@@ -49,18 +49,21 @@ std::uint32_t straight(std::uint32_t c, std::uint32_t alpha) {
 
 // Cairo's ARGB32 and SDL's ARGB8888 are both native-endian 32-bit words with alpha in the top byte. Answers
 // whether every pixel is opaque; with `straighten`, turns premultiplied colours into straight ones on the
-// way.
+// way. Most rows of the art are opaque from end to end: a row is first read whole, in one pass the compiler
+// turns into wide loads, and only a row with some see-through pixel is gone over pixel by pixel.
 bool finishPixels(unsigned char* data, int width, int height, int stride, bool straighten) {
     bool opaque = true;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        std::uint32_t all = 0xFFFFFFFFu;
+        for (int x = 0; x < width; ++x) all &= row[x];
+        if ((all >> 24) == 0xFF) continue;
+        opaque = false;
+        if (!straighten) return false;  // nothing else to change, and the answer is known
         for (int x = 0; x < width; ++x) {
             const std::uint32_t pixel = row[x];
             const std::uint32_t alpha = pixel >> 24;
-            if (alpha == 255) continue;
-            opaque = false;
-            if (!straighten) continue;
-            if (alpha == 0) continue;
+            if (alpha == 255 || alpha == 0) continue;
             std::uint32_t out = alpha << 24;
             for (int shift = 0; shift < 24; shift += 8) {
                 const std::uint32_t c = (pixel >> shift) & 0xFF;
