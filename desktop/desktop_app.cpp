@@ -610,19 +610,15 @@ void App::actOnKey(SDL_Keycode key, Uint16 modifiers) {
 }
 
 void App::rememberWindowed() {
-    const Uint32 flags = SDL_GetWindowFlags(window_);
-    if (flags &
-        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
-        return;
-    WindowState state;
-    SDL_GetWindowPosition(window_, &state.x, &state.y);
-    SDL_GetWindowSize(window_, &state.width, &state.height);
-    if (state.width > 0 && state.height > 0) windowed_ = state;
+    if (const auto state = windowedStateOf(window_)) windowed_ = state;
 }
 
 WindowState App::windowState() const {
-    WindowState state = windowed_.value_or(WindowState{});
-    if (!windowed_) {
+    // As the window is now if it is an ordinary window (its frame surely known by now), else as it last was.
+    std::optional<WindowState> windowed = windowedStateOf(window_);
+    if (!windowed) windowed = windowed_;
+    WindowState state = windowed.value_or(WindowState{});
+    if (!windowed) {
         SDL_GetWindowPosition(window_, &state.x, &state.y);
         SDL_GetWindowSize(window_, &state.width, &state.height);
     }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include <SDL.h>
 #include <toml++/toml.h>
 
 #include "desktop/plain_file.h"
@@ -40,6 +41,25 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::optional<WindowState> windowedStateOf(SDL_Window* window) {
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    if (flags &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+        return std::nullopt;
+    WindowState state;
+    SDL_GetWindowPosition(window, &state.x, &state.y);
+    SDL_GetWindowSize(window, &state.width, &state.height);
+    if (state.width <= 0 || state.height <= 0) return std::nullopt;
+    // SDL answers where the window's own area is, inside the frame; kept as it is, the next start would
+    // ask for the frame to go there and the window would come back lower by the title bar every time.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0) {
+        state.x -= left;
+        state.y -= top;
+    }
+    return state;
+}
 
 std::filesystem::path windowStateFile(const std::filesystem::path& settingsFile) {
     return settingsFile.parent_path() / "window-state.toml";

@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <optional>
 
+struct SDL_Window;
+
 namespace pictolock::desktop {
 
 struct WindowState {
+    // The outer corner of the window manager's frame round the window (the window's own corner without one):
+    // where a window manager puts a window that asks for a place.
     int x = 0;
     int y = 0;
     int width = 0;  // window points, as when the window was last windowed
@@ -15,6 +19,10 @@ struct WindowState {
     bool fullscreen = false;
     bool operator==(const WindowState&) const = default;
 };
+
+// The window's state while it is an ordinary window on the screen; nothing while it is full-screen,
+// maximised or minimised, or has no size yet.
+std::optional<WindowState> windowedStateOf(SDL_Window* window);
 
 // The file beside the settings file: window-state.toml in the same folder.
 std::filesystem::path windowStateFile(const std::filesystem::path& settingsFile);

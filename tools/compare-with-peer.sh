@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-5}
-tools/install-deps.sh sgt-puzzles libx11-dev libxext-dev libxtst-dev libxdamage-dev
+tools/install-deps.sh test sgt-puzzles libx11-dev libxext-dev libxtst-dev libxdamage-dev
 cmake --preset release >/dev/null
 cmake --build --preset release -j2 --target pictolock pictolock-playthrough-script pictolock_draw_benchmarks >/dev/null
 out=build/release/compare
@@ -29,11 +29,12 @@ for run in $(seq "$runs"); do
     echo "run $run of $runs done" >&2
 done
 
-# Peak memory of a scripted visit to every screen and level (SDL's dummy display, 720 x 1280 design size).
+# Peak memory of a scripted visit to every screen and level (SDL's dummy display, 720 x 1280 design size); the
+# script's shot of the end screen lands with the figures.
 data=$(mktemp -d)
 build/release/desktop/pictolock-playthrough-script >"$out/every-level.script"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy /usr/bin/time -f "visit_peak_rss_mb %M" -o "$out/visit.txt" \
-    "$game" --data-dir "$data" --no-analytics --script "$out/every-level.script" >/dev/null 2>&1
+    "$game" --data-dir "$data" --no-analytics --shots "$out" --script "$out/every-level.script" >/dev/null 2>&1
 rm -rf "$data"
 build/release/pictolock_draw_benchmarks --benchmark_format=csv >"$out/bench.csv" 2>/dev/null
 

@@ -1,15 +1,36 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing Pictolock need, when they are not there yet;
-# packages named on the command line are installed too.
+# Installs the Debian packages Pictolock needs, when they are not there yet: `play` for building and running the
+# desktop game, `test` for that and all the tests, benchmarks, fuzzers and the phone edition need besides;
+# packages named after it are installed too.
+# Usage: tools/install-deps.sh play|test [PACKAGE...]
 set -eu
 
-packages="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libsdl2-ttf-dev libx11-dev libcairo2-dev libfreetype-dev
-    fonts-dejavu-core libtomlplusplus-dev nlohmann-json3-dev clang libclang-rt-14-dev
-    xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils openbox xfonts-base appstream
-    emscripten nodejs chromium python3 python3-fonttools python3-brotli librsvg2-bin lame fonts-liberation $*"
-# Node from elsewhere (NodeSource) brings its own npm, which Debian's npm package would conflict with.
-command -v npm >/dev/null 2>&1 || packages="$packages npm"
+# The desktop game: its compiler and build, SDL2 with SDL_ttf, cairo and FreeType for the art, toml++ and
+# nlohmann's JSON for the settings and the save, the DejaVu fonts it draws its text in, and xdg-open for links.
+play="cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libcairo2-dev libfreetype-dev
+    libtomlplusplus-dev nlohmann-json3-dev fonts-dejavu-core xdg-utils"
+# The tests and benchmarks, the fuzzers (clang), real windows under Xvfb with a window manager, the
+# metainfo's validator, a clone of the sources, and the phone edition: emscripten, node and Chromium for its
+# browser tests, the fonts and cues it ships.
+test="libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+    xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils xfonts-base appstream git
+    emscripten nodejs chromium python3 python3-fonttools python3-brotli librsvg2-bin lame fonts-liberation"
+
+case "${1:-}" in
+play) packages=$play ;;
+test)
+    packages="$play $test"
+    # Node from elsewhere (NodeSource) brings its own npm, which Debian's npm package would conflict with.
+    command -v npm >/dev/null 2>&1 || packages="$packages npm"
+    ;;
+*)
+    echo "usage: tools/install-deps.sh play|test [PACKAGE...]" >&2
+    exit 2
+    ;;
+esac
+shift
+packages="$packages $*"
+
 missing=""
 for package in $packages; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
@@ -25,6 +46,7 @@ else
     echo "These packages are missing and installing them needs root:$missing" >&2
     exit 1
 fi
+# A fresh machine knows of no package until its lists are fetched.
 $sudo apt-get update
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing

@@ -2,7 +2,7 @@
 # Renders every level and every screen at phone size into one contact sheet: build/review/contact-sheet.png.
 set -eu
 cd "$(dirname "$0")/.."
-tools/install-deps.sh librsvg2-bin imagemagick fonts-dejavu-core
+tools/install-deps.sh test librsvg2-bin imagemagick fonts-dejavu-core
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target pictolock-review-screens

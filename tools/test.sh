@@ -4,7 +4,7 @@
 # edition's browser tests in Chromium; then builds the fuzzers with clang and runs each for a short fixed time.
 set -eu
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh test
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The desktop game in a real X window under Xvfb, driven with xdotool: what only a window manager's view of
-# it shows (message box, icon, the window coming back where it was, Ctrl+Q).
+# it shows (message box, icon, the window coming back where it was, under a window manager too, Ctrl+Q).
 # Usage: real_window.sh CASE PICTOLOCK_BINARY WORK_DIR
 set -eu
 case_name=$1 bin=$2 work=$3/$1
@@ -38,7 +38,8 @@ ended() {
     fail "the game did not end"
 }
 geometry() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: *//p'; }
-position() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: *\([0-9-]*,[0-9-]*\).*/\1/p'; }
+# Where the window's own area is on the screen (xdotool counts its offset in a window manager's frame twice).
+position() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x "," $NF }'; }
 quit_with_ctrl_q() {
     xdotool windowfocus --sync "$1"
     xdotool key --clearmodifiers ctrl+q
@@ -92,6 +93,41 @@ window-comes-back)
     quit_with_ctrl_q "$id"
     ended "$pid"
     grep -q '^fullscreen = false$' "$work/window-state.toml" || fail "the bad file was not replaced"
+    ;;
+window-stays-put-under-a-window-manager)
+    # A window manager frames the window and places the frame where the game asks: the place kept must be
+    # one that brings the window back where it was, restart after restart.
+    command -v openbox > /dev/null || fail "openbox is missing (package openbox)"
+    openbox --sm-disable > "$work/openbox.txt" 2>&1 &
+    wm=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat "$work/openbox.txt")"
+    : > "$work/settings.toml"
+    play() { "$bin" --data-dir "$work/data" --settings "$work/settings.toml" --ads none --no-analytics & }
+    play
+    pid=$!
+    id=$(window_named Pictolock) || fail "no window came up"
+    xdotool windowsize --sync "$id" 360 640
+    xdotool windowmove --sync "$id" 200 150
+    sleep 0.5
+    place=$(position "$id")
+    quit_with_ctrl_q "$id"
+    ended "$pid" || fail "Ctrl+Q did not end the game cleanly"
+    for restart in 1 2 3; do
+        play
+        pid=$!
+        id=$(window_named Pictolock) || fail "no window came up at restart $restart"
+        sleep 0.5
+        [ "$(position "$id")" = "$place" ] || fail "at restart $restart the window came back at $(position "$id"), not $place"
+        [ "$(geometry "$id")" = "360x640" ] || fail "at restart $restart the window came back $(geometry "$id")"
+        quit_with_ctrl_q "$id"
+        ended "$pid" || fail "Ctrl+Q did not end the game cleanly at restart $restart"
+    done
+    kill "$wm"
+    wait "$wm" || true
     ;;
 resized-window-draws-as-a-new-one)
     # Grown and shrunk, the window ends up showing exactly what a window opened at that size shows: no
