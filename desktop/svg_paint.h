@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "frontend/svg_document.h"
+#include "frontend/svg/svg_document.h"
 
 namespace pictolock::desktop {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "desktop/svg_paint.h"
-#include "frontend/svg_document.h"
+#include "frontend/svg/svg_document.h"
 #include "fuzz/fuzz_rules.h"
 
 using namespace pictolock::desktop;

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/svg_document.h"
+#include "frontend/svg/svg_document.h"
 #include "temp_folder.h"
 
 namespace pictolock::desktop {

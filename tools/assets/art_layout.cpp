@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/svg_document.h"
+#include "frontend/svg/svg_document.h"
 #include "tools/assets/svg_check.h"
 
 namespace pictolock {

@@ -5,7 +5,8 @@
 #include <cctype>
 #include <set>
 
-#include "frontend/svg_document.h"
+#include "frontend/svg/number_scanner.h"
+#include "frontend/svg/xml_reader.h"
 
 namespace pictolock {
 

@@ -22,7 +22,7 @@ struct SvgReport {
 // and text smaller than 28 units.
 SvgReport checkSvg(std::string_view text);
 
-// Checks where the art's texts and shapes land, read as the game reads them (frontend/svg_document), for a
+// Checks where the art's texts and shapes land, read as the game reads them (frontend/svg/), for a
 // file that passes checkSvg: every text keeps 6 px (3 px on a small phone) inside the edge of the box it sits
 // in (the smallest rectangle or circle drawn under its middle), and nothing in a group clipped to a
 // rectangle, such as a level picture's card, is cut off by the clip, except bands that run across the whole

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "desktop/svg_paint.h"
-#include "frontend/svg_document.h"
+#include "frontend/svg/svg_document.h"
 
 using namespace pictolock::desktop;
 
