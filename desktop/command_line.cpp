@@ -2,6 +2,7 @@
 #include "desktop/command_line.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
 
 #include "desktop/plain_file.h"
@@ -9,36 +10,62 @@
 namespace pictolock::desktop {
 namespace {
 
-constexpr const char* usage =
-    "Usage: pictolock [FLAG]...\n"
-    "Pictolock: 33 pictures, each hiding the code that opens its lock.\n"
-    "\n"
-    "  --help             show this text and quit\n"
-    "  --version          show the version and quit\n"
-    "  --data-dir DIR     keep the saved progress and the analytics log in DIR\n"
-    "  --settings FILE    read the settings from FILE, which must exist\n"
-    "  --ads house|none   show the game's own ads (house, the default) or none\n"
-    "  --no-analytics     keep no analytics log, whatever the settings say\n"
-    "  --fullscreen       fill the screen\n"
-    "  --window WxH       open a window W by H pixels, e.g. 540x960 (100 to 10000 each)\n"
-    "  --renderer software|accelerated  draw with the processor or the graphics card\n"
-    "                     (by default the card, when the machine has one)\n"
-    "  --script FILE      play the steps in FILE instead of taking input, then quit\n"
-    "  --shots DIR        put the script's shots in DIR (by default the current folder)\n";
+// "W 270 to 10000, H 480 to 10000"
+std::string windowLimits() {
+    const std::string most = std::to_string(maximumWindowSide);
+    return "W " + std::to_string(minimumWindowWidth) + " to " + most + ", H " +
+           std::to_string(minimumWindowHeight) + " to " + most;
+}
+
+}  // namespace
+
+std::string commandLineHelp() {
+    return "Usage: pictolock [FLAG]...\n"
+           "Pictolock: 33 pictures, each hiding the code that opens its lock.\n"
+           "\n"
+           "  --help             show this text and quit\n"
+           "  --version          show the version and quit\n"
+           "  --data-dir DIR     keep the saved progress and the analytics log in DIR\n"
+           "  --settings FILE    read the settings from FILE, which must exist\n"
+           "  --ads house|none   show the game's own ads (house, the default) or none\n"
+           "  --no-analytics     keep no analytics log, whatever the settings say\n"
+           "  --fullscreen       fill the screen\n"
+           "  --window WxH       open a window W by H pixels, e.g. 540x960 (" +
+           windowLimits() +
+           ")\n"
+           "  --renderer software|accelerated  draw with the processor or the graphics card\n"
+           "                     (by default the card, when the machine has one)\n"
+           "  --script FILE      play the steps in FILE instead of taking input, then quit\n"
+           "  --shots DIR        put the script's shots in DIR (by default the current folder)\n"
+           "\n"
+           "Keys:\n"
+           "  menu               Left / Right choose the level, Enter starts it\n"
+           "  level              Left / Right choose a wheel, Up / Down turn it, Enter tries the code,\n"
+           "                     H asks for a hint, Escape goes back to the menu\n"
+           "  info page          Escape closes it\n"
+           "  advertisement      Escape closes it once its countdown is over\n"
+           "  any screen         Tab / Shift+Tab frame the buttons in turn, Enter or Space presses the "
+           "framed one\n"
+           "  anywhere           F11 switches full screen, Ctrl+Q quits\n";
+}
+
+namespace {
 
 // One size in pixels: digits only, within the bounds.
-std::optional<int> pixels(std::string_view text) {
+std::optional<int> pixels(std::string_view text, int smallest) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 100 || value > 10000) return {};
+    if (error != std::errc() || end != text.data() + text.size() || value < smallest ||
+        value > maximumWindowSide)
+        return {};
     return value;
 }
 
 std::optional<std::pair<int, int>> windowSize(std::string_view text) {
     const std::size_t by = text.find('x');
     if (by == std::string_view::npos) return {};
-    const std::optional<int> width = pixels(text.substr(0, by));
-    const std::optional<int> height = pixels(text.substr(by + 1));
+    const std::optional<int> width = pixels(text.substr(0, by), minimumWindowWidth);
+    const std::optional<int> height = pixels(text.substr(by + 1), minimumWindowHeight);
     if (!width || !height) return {};
     return std::pair{*width, *height};
 }
@@ -69,7 +96,7 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
 
         if (isSwitch) {
             if (equals != std::string_view::npos) return complaint(flag + " takes no value");
-            if (flag == "--help") return CommandLineExit{0, usage};
+            if (flag == "--help") return CommandLineExit{0, commandLineHelp()};
             if (flag == "--version") return CommandLineExit{0, "pictolock " PICTOLOCK_VERSION "\n"};
             if (flag == "--fullscreen") options.fullscreen = true;
             if (flag == "--no-analytics") options.noAnalytics = true;
@@ -102,7 +129,7 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
         } else if (const auto size = windowSize(value)) {
             options.window = size;
         } else {
-            return complaint("--window takes WxH, each 100 to 10000 (e.g. 540x960), not '" +
+            return complaint("--window takes WxH, " + windowLimits() + " (e.g. 540x960), not '" +
                              printable(value) + "'");
         }
     }

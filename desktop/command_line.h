@@ -9,6 +9,15 @@
 
 namespace pictolock::desktop {
 
+// The window's size limits in screen pixels: the smallest keeps the game's portrait shape and every button a
+// fair target (the 88 px buttons come out 33 px across); the largest is far beyond any screen.
+inline constexpr int minimumWindowWidth = 270;
+inline constexpr int minimumWindowHeight = 480;
+inline constexpr int maximumWindowSide = 10000;
+
+// What --help prints: the flags, then the keys.
+std::string commandLineHelp();
+
 struct Options {
     std::optional<std::filesystem::path> dataDir{}, settingsFile{}, script{}, shotsDir{};
     std::string ads = "house";

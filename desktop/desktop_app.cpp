@@ -19,6 +19,7 @@
 #include "desktop/ad_providers.h"
 #include "desktop/analytics_log.h"
 #include "desktop/asset_loader.h"
+#include "desktop/command_line.h"
 #include "desktop/mixer_sound.h"
 #include "desktop/plain_file.h"
 #include "desktop/renderer_choice.h"
@@ -45,9 +46,6 @@ namespace {
 // The game's animations count frames and are drawn for 60 a second (the intro's 120 frames last two seconds),
 // so the loop ticks at that pace whatever the display's refresh rate; scripted play keeps the same pace.
 constexpr double ticksPerSecond = 60.0;
-// The smallest window, in the game's portrait shape: the 88 px buttons still come out 33 px across.
-constexpr int minimumWindowWidth = 270;
-constexpr int minimumWindowHeight = 480;
 
 class WindowExit final : public AppExit {
 public:

@@ -36,7 +36,8 @@ TEST(CommandLine, FlagsInEitherFormSetTheirOptions) {
          {.ads = "none", .noAnalytics = true, .fullscreen = true}},
         {{"--ads", "none", "--ads", "house"}, {.ads = "house"}},
         {{"--window", "540x960"}, {.window = std::pair{540, 960}}},
-        {{"--window=100x10000"}, {.window = std::pair{100, 10000}}},
+        {{"--window=270x480"}, {.window = std::pair{minimumWindowWidth, minimumWindowHeight}}},
+        {{"--window=10000x10000"}, {.window = std::pair{maximumWindowSide, maximumWindowSide}}},
         {{"--renderer", "software"}, {.renderer = "software"}},
         {{"--renderer=accelerated"}, {.renderer = "accelerated"}},
         {{"--data-dir=a=b"}, {.dataDir = "a=b"}},
@@ -60,6 +61,10 @@ TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheBuild) {
                              "--renderer software|accelerated"}) {
         EXPECT_NE(helpExit.text.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }
+    // The window's limits as they are applied, and the keys of every screen.
+    EXPECT_NE(helpExit.text.find("W 270 to 10000, H 480 to 10000"), std::string::npos);
+    for (const char* keys : {"Enter tries the code", "H asks for a hint", "Tab / Shift+Tab", "F11", "Ctrl+Q"})
+        EXPECT_NE(helpExit.text.find(keys), std::string::npos) << keys;
 
     const auto version = parse({"--version"});
     ASSERT_TRUE(std::holds_alternative<CommandLineExit>(version));
@@ -84,7 +89,9 @@ TEST(CommandLine, AnythingElseIsOneLineNamingTheProblem) {
         {{"--ads", "popups"}, "--ads takes house or none, not 'popups'"},
         {{"--renderer", "opengl"}, "--renderer takes software or accelerated, not 'opengl'"},
         {{"--window", "540"}, "--window takes WxH"},
-        {{"--window=99x960"}, "--window takes WxH"},
+        {{"--window=100x960"}, "--window takes WxH, W 270 to 10000, H 480 to 10000"},
+        {{"--window=269x960"}, "--window takes WxH"},
+        {{"--window=540x479"}, "--window takes WxH"},
         {{"--window=540x10001"}, "--window takes WxH"},
         {{"--window", "540x960x2"}, "--window takes WxH"},
         {{"--window", "+540x960"}, "--window takes WxH"},

@@ -156,6 +156,22 @@ resized-window-draws-as-a-new-one)
     [ "$(od -An -tx4 -v -j 4096 "$work/shown.xwd" | tr -s ' ' '\n' | sort -u | wc -l)" -gt 50 ] ||
         fail "the window shows hardly any colours"
     ;;
+smallest-window-is-the-one-asked-for)
+    # The smallest size the help offers is the size the window gets; one pixel less is refused before any
+    # window opens.
+    : > "$work/settings.toml"
+    "$bin" --data-dir "$work/data" --settings "$work/settings.toml" --ads none --no-analytics --window 270x480 &
+    pid=$!
+    id=$(window_named Pictolock) || fail "no window came up"
+    sleep 0.5
+    [ "$(geometry "$id")" = "270x480" ] || fail "--window 270x480 opened a window of $(geometry "$id")"
+    quit_with_ctrl_q "$id"
+    ended "$pid"
+    status=0
+    "$bin" --data-dir "$work/data" --settings "$work/settings.toml" --window 269x480 2> "$work/small.err" || status=$?
+    [ "$status" -eq 2 ] || fail "--window 269x480 ended with $status, not 2"
+    grep -q "W 270 to 10000, H 480 to 10000" "$work/small.err" || fail "the refusal does not say the limits"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;
