@@ -1035,6 +1035,18 @@ bool displayNamed() {
     return false;
 }
 
+// The line for a display that is named but could not be opened: which one.
+std::string displayNotOpenedLine() {
+    std::string names;
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = SDL_getenv(name);
+        if (!value || !*value) continue;
+        if (!names.empty()) names += " nor ";
+        names += printable(value);
+    }
+    return "pictolock: cannot open the display " + names + "\n";
+}
+
 // SDL falls back to its invisible drivers when there is no display at all; a player would see nothing and
 // the game would run for ever. Those drivers are for tests that ask for them by name.
 bool hasVisibleDisplay() {
@@ -1124,12 +1136,24 @@ int runDesktopGame(const AppConfig& config) {
     }
 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    // SDL is not let try Wayland where it cannot be reached: with no Wayland display named, or a display
+    // named by a socket's name without the session's folder it lies in. The Wayland library's own
+    // complaint about that folder is none of the player's business.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const bool waylandReachable =
+        wayland && *wayland && (std::string_view(wayland).starts_with('/') || (runtime && *runtime));
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !waylandReachable) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::cerr << "pictolock: no display to open a window on (" << SDL_GetError() << ")\n";
+        if (displayNamed() && !SDL_getenv("SDL_VIDEODRIVER"))
+            std::cerr << displayNotOpenedLine();
+        else
+            std::cerr << "pictolock: no display to open a window on (" << printable(SDL_GetError()) << ")\n";
+        SDL_Quit();  // what SDL did start (its session-bus connection) goes too
         return 1;
     }
     if (!scripted && !hasVisibleDisplay()) {
-        std::cerr << noDisplayLine;
+        std::cerr << (displayNamed() ? displayNotOpenedLine() : std::string(noDisplayLine));
         SDL_Quit();
         return 1;
     }

@@ -127,6 +127,28 @@ no-display)
     SDL_VIDEODRIVER=nonexistent "$bin" --data-dir "$data" 2> "$work/bad-driver.err" || status=$?
     [ "$status" -eq 1 ] || fail "with a driver that cannot start the game ended with $status"
     [ "$(wc -l < "$work/bad-driver.err")" -eq 1 ] || fail "more than one line: $(cat "$work/bad-driver.err")"
+    # A display named but not there: the line names it, and nothing of the system's own is added.
+    status=0
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:99 timeout 20 "$bin" --data-dir "$data" \
+        2> "$work/display-gone.err" || status=$?
+    [ "$status" -eq 1 ] || fail "with a display that is not there the game ended with $status"
+    [ "$(wc -l < "$work/display-gone.err")" -eq 1 ] || fail "not one line: $(cat "$work/display-gone.err")"
+    grep -q "cannot open the display :99" "$work/display-gone.err" ||
+        fail "the line does not name the display: $(cat "$work/display-gone.err")"
+    status=0
+    mkdir -p "$work/run"
+    env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=wayland-nowhere XDG_RUNTIME_DIR="$work/run" timeout 20 \
+        "$bin" --data-dir "$data" 2> "$work/wayland-gone.err" || status=$?
+    [ "$status" -eq 1 ] || fail "with a Wayland display that is not there the game ended with $status"
+    [ "$(wc -l < "$work/wayland-gone.err")" -eq 1 ] || fail "not one line: $(cat "$work/wayland-gone.err")"
+    grep -q "wayland-nowhere" "$work/wayland-gone.err" ||
+        fail "the line does not name the display: $(cat "$work/wayland-gone.err")"
+    # The same without the session's folder, which the Wayland library would complain of in its own words.
+    status=0
+    env -u DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-nowhere timeout 20 \
+        "$bin" --data-dir "$data" 2> "$work/wayland-gone.err" || status=$?
+    [ "$status" -eq 1 ] || fail "with a Wayland display that is not there the game ended with $status"
+    [ "$(wc -l < "$work/wayland-gone.err")" -eq 1 ] || fail "not one line: $(cat "$work/wayland-gone.err")"
     ;;
 answer-feedback)
     play --script "$scripts/answer-feedback.script"
