@@ -231,6 +231,9 @@ public:
             SDL_PushEvent(&e);
         });
         browser_.onNothingToOpen([this] { showNotice("Not available"); });
+        // The system could not open a link (its opener failed): the player hears of it in the window.
+        browser_.onCannotOpen(
+            [this] { queue_.post([this] { showNotice("The link could not be opened"); }); });
         store_.setSaveFailedListener([this](const std::string&) { noticeProgressNotSaved(); });
         updateOutputSize();
         // SDL's software renderer draws into the window's own surface (or the game's own pixels), which keeps
@@ -243,6 +246,7 @@ public:
     }
 
     ~App() override {
+        browser_.onCannotOpen(nullptr);  // openers still running outlive the loop
         if (handCursor_) {
             SDL_SetCursor(SDL_GetDefaultCursor());
             SDL_FreeCursor(handCursor_);
@@ -1143,7 +1147,8 @@ int runDesktopGame(const AppConfig& config) {
     const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
     const bool waylandReachable =
         wayland && *wayland && (std::string_view(wayland).starts_with('/') || (runtime && *runtime));
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !waylandReachable) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !waylandReachable)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (displayNamed() && !SDL_getenv("SDL_VIDEODRIVER"))
             std::cerr << displayNotOpenedLine();

@@ -23,7 +23,18 @@ struct SystemBrowser::Openers {
     std::mutex mutex;
     std::condition_variable ended;
     int running = 0;
+    std::function<void()> failed;  // called under the mutex, so it can be taken away while an opener runs
+
+    void tellFailure() {
+        std::lock_guard lock(mutex);
+        if (failed) failed();
+    }
 };
+
+void SystemBrowser::onCannotOpen(std::function<void()> hook) {
+    std::lock_guard lock(openers_->mutex);
+    openers_->failed = std::move(hook);
+}
 
 SystemBrowser::SystemBrowser(std::string opener)
     : opener_(std::move(opener)), openers_(std::make_shared<Openers>()) {}
@@ -81,6 +92,7 @@ void SystemBrowser::openUrl(std::string_view url) {
     if (spawned != 0) {
         std::fprintf(stderr, "pictolock: cannot start %s to open a web address (%s)\n",
                      printable(opener_).c_str(), std::strerror(spawned));
+        openers_->tellFailure();
         return;
     }
 
@@ -98,9 +110,11 @@ void SystemBrowser::openUrl(std::string_view url) {
             // posix_spawnp reports a missing program through the child, which exits with 127.
             std::fprintf(stderr, "pictolock: %s could not open %s (exit status %d)\n", opener.c_str(),
                          shown.c_str(), WEXITSTATUS(status));
+            openers->tellFailure();
         } else if (reaped == child && WIFSIGNALED(status)) {
             std::fprintf(stderr, "pictolock: %s ended by signal %d while opening %s\n", opener.c_str(),
                          WTERMSIG(status), shown.c_str());
+            openers->tellFailure();
         }
         std::lock_guard lock(openers->mutex);
         --openers->running;

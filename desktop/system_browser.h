@@ -17,11 +17,12 @@ public:
     explicit SystemBrowser(std::string opener = "xdg-open");
 
     // Starts the opener for an http(s) address and returns at once; anything else passes without a word. An
-    // opener that cannot start, or ends in failure, gives one line on standard error and nothing in the
-    // window.
-    // An empty address (none set) calls the nothing-to-open hook instead.
+    // opener that cannot start, or ends in failure, gives one line on standard error and calls the
+    // cannot-open hook. An empty address (none set) calls the nothing-to-open hook instead.
     void openUrl(std::string_view url) override;
     void onNothingToOpen(std::function<void()> hook) { nothingToOpen_ = std::move(hook); }
+    // Called on the thread that saw the opener fail, never after the hook is replaced (nullptr to stop).
+    void onCannotOpen(std::function<void()> hook);
 
     // Browsers take addresses up to about this long; a longer one is not the game's.
     static constexpr std::size_t maxAddressBytes = 2048;

@@ -1,5 +1,7 @@
 // The system browser: only web addresses reach the opener, each as one argument with no shell between.
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,11 +96,34 @@ TEST(SystemBrowser, AnOpenerThatCannotStartOrFailsSaysSoInOneLine) {
     };
     for (const Case& c : cases) {
         SystemBrowser browser(c.opener.string());
+        std::atomic<int> told = 0;
+        browser.onCannotOpen([&] { ++told; });
         testing::internal::CaptureStderr();
         browser.openUrl("https://pictolock.example");
         browser.waitForOpeners();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.says);
+        EXPECT_EQ(told, 1) << "the window hears of each failure once: " << c.opener;
     }
+    // An opener that does its work tells nothing; one whose hook was taken away tells no one.
+    const fs::path working = folder / "working-opener";
+    std::ofstream(working) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(working, fs::perms::owner_all);
+    std::atomic<int> told = 0;
+    SystemBrowser fine(working.string());
+    fine.onCannotOpen([&] { ++told; });
+    fine.openUrl("https://pictolock.example");
+    fine.waitForOpeners();
+    const fs::path slowFailing = folder / "slow-failing-opener";
+    std::ofstream(slowFailing) << "#!/bin/sh\nsleep 0.3\nexit 3\n";
+    fs::permissions(slowFailing, fs::perms::owner_all);
+    SystemBrowser failingLater(slowFailing.string());
+    failingLater.onCannotOpen([&] { ++told; });
+    testing::internal::CaptureStderr();
+    failingLater.openUrl("https://pictolock.example");
+    failingLater.onCannotOpen(nullptr);
+    failingLater.waitForOpeners();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, 0);
     fs::remove_all(folder);
 }
 
