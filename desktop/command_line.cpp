@@ -40,13 +40,16 @@ std::string commandLineHelp() {
            "\n"
            "Keys:\n"
            "  menu               Left / Right choose the level, Enter starts it\n"
-           "  level              Left / Right choose a wheel, Up / Down turn it, Enter tries the code,\n"
-           "                     H asks for a hint, Escape goes back to the menu\n"
+           "  level              Left / Right choose a wheel, Up / Down turn it, a letter or digit turns it\n"
+           "                     to that symbol and chooses the next, Enter tries the code, ? asks for a\n"
+           "                     hint (so does H, on a lock without the letter H), Escape goes to the menu\n"
+           "  mouse              the wheel turns the lock's wheel under it; a click on a wheel's face steps "
+           "it\n"
            "  info page          Escape closes it\n"
            "  advertisement      Escape closes it once its countdown is over\n"
            "  any screen         Tab / Shift+Tab frame the buttons in turn, Enter or Space presses the "
            "framed one\n"
-           "  anywhere           F11 switches full screen, Ctrl+Q quits\n";
+           "  anywhere           F11 switches full screen and Escape leaves it, Ctrl+Q quits\n";
 }
 
 namespace {

@@ -30,9 +30,11 @@
 #include "desktop/window_state.h"
 #include "desktop/x11_framebuffer.h"
 #include "frontend/answer_cues.h"
+#include "frontend/lock_input.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
 #include "frontend/no_analytics.h"
+#include "levels/lock_paths.h"
 
 namespace pictolock::desktop {
 
@@ -282,6 +284,7 @@ private:
     // Input, the same for the window and for scripts.
     void handleEvent(const SDL_Event& e);
     void tapAt(int x, int y);
+    void turnWheelAt(int x, int y, int clicks);
     void pressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
     void actOnKey(SDL_Keycode key, Uint16 modifiers);
     void forgetFocusIfLeft();
@@ -526,9 +529,26 @@ void App::tapAt(int x, int y) {
     }
     if (focusedButton_.starts_with("houseAd/")) focusedButton_.clear();
     const std::string path = buttonAt(drawList(stage_, layout_, catalogue_), x, y);
-    if (!path.empty()) stage_.tap(path);
+    if (!path.empty()) {
+        stage_.tap(path);
+    } else if (const LevelSpec* level = levelOnScreen(); level && !stage_.isShown("infoPage")) {
+        // A click on a wheel's face steps it on, as its arrow above does.
+        if (const auto wheel = frontend::wheelFaceAt(layout_, catalogue_, *level, x, y))
+            tapIfShown(lockPath(*level, LockPart::StepForward, *wheel));
+    }
     forgetFocusIfLeft();
     afterScreenChange();
+}
+
+void App::turnWheelAt(int x, int y, int clicks) {
+    if (cues_.holdsInput(clock_->now()) || (houseAds_ && houseAds_->onScreen()) || stage_.isShown("infoPage"))
+        return;
+    const LevelSpec* level = levelOnScreen();
+    const auto wheel = level ? frontend::wheelAt(layout_, catalogue_, *level, x, y) : std::nullopt;
+    if (!wheel) return;
+    ticksWanted_ = std::max(ticksWanted_, 2);
+    const LockPart step = clicks > 0 ? LockPart::StepForward : LockPart::StepBack;
+    for (int i = 0; i < std::min(std::abs(clicks), 10); ++i) tapIfShown(lockPath(*level, step, *wheel));
 }
 
 void App::forgetFocusIfLeft() {
@@ -552,6 +572,9 @@ void App::actOnKey(SDL_Keycode key, Uint16 modifiers) {
         return;
     }
     if (key == SDLK_F11) return toggleFullscreen();
+    // Escape first gives the desktop back: out of full screen, then out of the overlay or the level.
+    if (key == SDLK_ESCAPE && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return toggleFullscreen();
     if (cues_.holdsInput(clock_->now())) return;
     const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
     if (key == SDLK_TAB) return moveFocus(modifiers & KMOD_SHIFT ? -1 : 1);
@@ -596,18 +619,32 @@ void App::actOnKey(SDL_Keycode key, Uint16 modifiers) {
         focusedWheel_ = 0;
     }
     const int wheels = level->wheelCount;
-    const std::string picture(level->pictureKey);
-    const auto wheelSuffix = [&] { return wheels == 1 ? std::string() : std::to_string(focusedWheel_); };
+    // A letter or digit key: its symbol, as typed on the keyboard's face.
+    char typed = 0;
+    if (key >= SDLK_a && key <= SDLK_z) typed = static_cast<char>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) typed = static_cast<char>('0' + (key - SDLK_0));
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) typed = static_cast<char>('1' + (key - SDLK_KP_1));
+    if (key == SDLK_KP_0) typed = '0';
+    // H asks for a hint, but on a lock of letters it is a letter like any other; ? asks on every lock.
+    const bool hintKey = (key == SDLK_h && !inAlphabet(level->alphabet, 'H')) || key == SDLK_QUESTION ||
+                         (key == SDLK_SLASH && (modifiers & KMOD_SHIFT));
     if (key == SDLK_LEFT || key == SDLK_RIGHT) {
         const int step = key == SDLK_LEFT ? -1 : 1;
         focusedWheel_ = focusedWheel_ == 0 ? 1 : std::clamp(focusedWheel_ + step, 1, wheels);
     } else if (key == SDLK_UP || key == SDLK_DOWN) {
         if (focusedWheel_ == 0) focusedWheel_ = 1;
-        tapIfShown(picture + (key == SDLK_UP ? "/buttonNumber" : "/buttonNumberPrevious") + wheelSuffix());
+        tapIfShown(
+            lockPath(*level, key == SDLK_UP ? LockPart::StepForward : LockPart::StepBack, focusedWheel_));
     } else if (enter) {
-        tapIfShown(picture + "/buttonSend");
-    } else if (key == SDLK_h) {
+        tapIfShown(lockPath(*level, LockPart::Submit));
+    } else if (hintKey) {
         tapIfShown("buttonHint");
+    } else if (typed && inAlphabet(level->alphabet, typed)) {
+        // The chosen wheel turns to the symbol typed, and the next wheel is chosen, as a code is typed.
+        if (focusedWheel_ == 0) focusedWheel_ = 1;
+        for (const std::string& tap : frontend::tapsToDial(stage_, *level, focusedWheel_, typed))
+            tapIfShown(tap);
+        focusedWheel_ = std::min(focusedWheel_ + 1, wheels);
     }
 }
 
@@ -654,6 +691,18 @@ void App::handleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_KEYDOWN: pressKey(e.key.keysym.sym, e.key.keysym.mod); break;
+        case SDL_MOUSEWHEEL: {
+            // Over a wheel of the lock the mouse's wheel turns it: away from the player steps it forward.
+            const int clicks = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            int mx = 0, my = 0, ww = 0, wh = 0, pw = 0, ph = 0;
+            SDL_GetMouseState(&mx, &my);
+            SDL_GetWindowSize(window_, &ww, &wh);
+            SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+            if (ww <= 0 || wh <= 0 || clicks == 0) break;
+            if (const auto p = renderer_.toDesign(mx * double(pw) / ww, my * double(ph) / wh))
+                turnWheelAt(p->x, p->y, clicks);
+            break;
+        }
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             int ww = 0, wh = 0, pw = 0, ph = 0;

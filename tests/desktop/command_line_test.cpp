@@ -63,7 +63,7 @@ TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheBuild) {
     }
     // The window's limits as they are applied, and the keys of every screen.
     EXPECT_NE(helpExit.text.find("W 270 to 10000, H 480 to 10000"), std::string::npos);
-    for (const char* keys : {"Enter tries the code", "H asks for a hint", "Tab / Shift+Tab", "F11", "Ctrl+Q"})
+    for (const char* keys : {"Enter tries the code", "? asks for a", "Tab / Shift+Tab", "F11", "Ctrl+Q", "mouse"})
         EXPECT_NE(helpExit.text.find(keys), std::string::npos) << keys;
 
     const auto version = parse({"--version"});

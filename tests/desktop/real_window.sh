@@ -3,7 +3,7 @@
 # it shows (message box, icon, the window coming back where it was, under a window manager too, Ctrl+Q).
 # Usage: real_window.sh CASE PICTOLOCK_BINARY WORK_DIR
 set -eu
-case_name=$1 bin=$2 work=$3/$1
+case_name=$1 bin=$2 work=$3/$1 assets=$(dirname "$0")/../../assets
 if [ -z "${PICTOLOCK_IN_XVFB:-}" ]; then
     command -v xvfb-run > /dev/null || { echo "xvfb-run is missing (package xvfb)" >&2; exit 1; }
     PICTOLOCK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
@@ -171,6 +171,65 @@ smallest-window-is-the-one-asked-for)
     "$bin" --data-dir "$work/data" --settings "$work/settings.toml" --window 269x480 2> "$work/small.err" || status=$?
     [ "$status" -eq 2 ] || fail "--window 269x480 ended with $status, not 2"
     grep -q "W 270 to 10000, H 480 to 10000" "$work/small.err" || fail "the refusal does not say the limits"
+    ;;
+lock-by-mouse-wheel-and-faces)
+    # Level 1 dialled with the mouse's wheel over its lock, level 2 with clicks on its wheels' faces and the
+    # wheel turned back, under a window manager; then Escape first leaves full screen, then the level.
+    writer=$4
+    openbox > "$work/openbox.log" 2>&1 &
+    wm=$!
+    sleep 1
+    : > "$work/settings.toml"
+    "$bin" --data-dir "$work/data" --settings "$work/settings.toml" --ads none --window 450x800 &
+    pid=$!
+    id=$(window_named Pictolock) || fail "no window came up"
+    xdotool windowfocus --sync "$id"
+    sleep 4  # the intro plays; the menu is still
+    # Where a point of the 720 x 1280 design lands on the screen (the window is in the game's shape).
+    origin=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left \([XY]\): *\([0-9-]*\)/\2/p' | tr '\n' ' ')
+    width=$(xwininfo -id "$id" | sed -n 's/.*Width: *//p')
+    screen_point() {  # DESIGN_X DESIGN_Y -> screen x y
+        set -- "$1" "$2" $origin
+        echo "$(($3 + $1 * width / 720)) $(($4 + $2 * width / 720))"
+    }
+    # The centre of a wheel's face on a lock of N wheels, read from the layout.
+    face() {  # WHEELS WHEEL
+        name=codeDecimal$2
+        [ "$1" -eq 1 ] && name=codeDecimal
+        awk -v lock="[lock $1]" -v name="$name" '$0 == lock { on = 1; next } /^\[/ { on = 0 }
+            on && $1 == name { print int($2 + $4 / 2), int($3 + $5 / 2) }' "$assets/layout.txt"
+    }
+    xdotool key Return
+    sleep 1
+    answer=$("$writer" answer 1)
+    xdotool mousemove $(screen_point $(face 1 1)) click --repeat "$answer" --delay 30 4
+    xdotool mousemove 0 0 key Return
+    sleep 1.5
+    grep -q '"savedLevel": *2' "$work/data/savedLevelSharedObject.json" || fail "the mouse's wheel did not dial level 1"
+    answer=$("$writer" answer 2)
+    first=$(echo "$answer" | cut -c1) second=$(echo "$answer" | cut -c2) third=$(echo "$answer" | cut -c3)
+    [ "$first" -gt 0 ] && xdotool mousemove $(screen_point $(face 3 1)) click --repeat "$first" --delay 30 1
+    [ "$second" -gt 0 ] && xdotool mousemove $(screen_point $(face 3 2)) click --repeat "$((10 - second))" --delay 30 5
+    [ "$third" -gt 0 ] && xdotool mousemove $(screen_point $(face 3 3)) click --repeat "$third" --delay 30 1
+    xdotool mousemove 0 0 key Return
+    sleep 1.5
+    grep -q '"savedLevel": *3' "$work/data/savedLevelSharedObject.json" ||
+        fail "clicks on the faces and the wheel turned back did not dial level 2"
+    views() { grep -c '"name": *"Main Menu"' "$work/data/analytics.jsonl"; }
+    menus=$(views)
+    xdotool key F11
+    sleep 1
+    xprop -id "$id" _NET_WM_STATE | grep -q FULLSCREEN || fail "F11 did not fill the screen"
+    xdotool key Escape
+    sleep 1
+    xprop -id "$id" _NET_WM_STATE | grep -q FULLSCREEN && fail "Escape did not leave full screen"
+    [ "$(views)" -eq "$menus" ] || fail "Escape in full screen left the level"
+    xdotool key Escape
+    sleep 1
+    [ "$(views)" -eq $((menus + 1)) ] || fail "Escape out of full screen did not go back to the menu"
+    quit_with_ctrl_q "$id"
+    ended "$pid"
+    kill "$wm"
     ;;
 *)
     fail "unknown case $case_name"

@@ -18,6 +18,11 @@ every-level-by-keyboard)
     grep -q '"savedLevel": *33' "$data/savedLevelSharedObject.json" || fail "progress did not reach 33"
     [ "$(grep -c '"type": *"screenview"' "$data/analytics.jsonl")" -eq 36 ] || fail "not every screen was reported"
     ;;
+every-level-by-typing)
+    "$writer" typed > "$work/every-level-typed.script"
+    play --script "$work/every-level-typed.script"
+    grep -q '"savedLevel": *33' "$data/savedLevelSharedObject.json" || fail "progress did not reach 33"
+    ;;
 first-and-second-launch)
     play --script "$scripts/first-launch.script"
     grep -q '"savedLevel": *2' "$data/savedLevelSharedObject.json" || fail "level 2 was not saved"
