@@ -278,6 +278,7 @@ private:
     // Keyboard focus over the shown buttons, in reading order.
     std::vector<std::string> focusableButtons() const;
     void moveFocus(int step);
+    void keepFocusAfterPress(const std::string& pressed);
     void hoverAt(std::optional<SDL_Point> point);
     void handleEvents(SDL_Event* first);
 
@@ -452,6 +453,23 @@ std::vector<std::string> App::focusableButtons() const {
     return paths;
 }
 
+// A pressed button may give way to another in its place (the sound switch's two halves) or be covered (the
+// "i" under its info page): the frame follows to the one that took its place, or goes.
+void App::keepFocusAfterPress(const std::string& pressed) {
+    const std::vector<std::string> buttons = focusableButtons();
+    if (std::find(buttons.begin(), buttons.end(), pressed) != buttons.end()) return;
+    focusedButton_.clear();
+    const auto was = layout_.place(catalogue_, stage_.screen(), pressed);
+    if (!was) return;
+    for (const std::string& other : buttons) {
+        const auto place = layout_.place(catalogue_, stage_.screen(), other);
+        if (place && place->entry->box == was->entry->box) {
+            focusedButton_ = other;
+            return;
+        }
+    }
+}
+
 void App::moveFocus(int step) {
     const std::vector<std::string> buttons = focusableButtons();
     if (buttons.empty()) {
@@ -590,7 +608,9 @@ void App::actOnKey(SDL_Keycode key, Uint16 modifiers) {
         // The button the Tab key reached, if it can still be pressed.
         const std::vector<std::string> buttons = focusableButtons();
         if (std::find(buttons.begin(), buttons.end(), focusedButton_) != buttons.end()) {
-            stage_.tap(focusedButton_);
+            const std::string pressed = focusedButton_;
+            stage_.tap(pressed);
+            keepFocusAfterPress(pressed);
             return;
         }
         focusedButton_.clear();
