@@ -433,7 +433,8 @@ void App::noticeProgressNotSaved() {
 std::vector<std::string> App::focusableButtons() const {
     // Over the game, the advertisement's own buttons: its action, and its close button once it is there.
     if (houseAds_ && houseAds_->onScreen()) {
-        std::vector<std::string> ad{"houseAd/getFullEdition"};
+        std::vector<std::string> ad;
+        if (!config_.settings.fullEditionUrl.empty()) ad.emplace_back("houseAd/getFullEdition");
         if (houseAds_->secondsBeforeClose() == 0) ad.emplace_back("houseAd/close");
         return ad;
     }
@@ -541,7 +542,7 @@ void App::tapAt(int x, int y) {
         if (const LayoutEntry* close = layout_.frontEnd("houseAd/close"); close && close->box.contains(x, y))
             houseAds_->close();
         if (const LayoutEntry* action = layout_.frontEnd("houseAd/getFullEdition");
-            action && action->box.contains(x, y))
+            action && action->box.contains(x, y) && !config_.settings.fullEditionUrl.empty())
             browser_.openUrl(config_.settings.fullEditionUrl);
         return;
     }

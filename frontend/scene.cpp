@@ -91,9 +91,11 @@ std::vector<Piece> frontEndPieces(const Layout& layout, const LevelCatalogue& ca
         // The close button waits for its countdown, as the hint does.
         const bool closable = layer.houseAdCountdown <= 0;
         for (const char* name :
-             {"houseAd", "houseAd/getFullEdition", closable ? "houseAd/close" : "houseAd/countdown"})
+             {"houseAd", "houseAd/getFullEdition", closable ? "houseAd/close" : "houseAd/countdown"}) {
+            if (!layer.houseAdAction && std::string_view(name) == "houseAd/getFullEdition") continue;
             if (const LayoutEntry* e = layout.frontEnd(name))
                 pieces.push_back({e, e->box, closable ? "" : std::to_string(layer.houseAdCountdown)});
+        }
     }
     std::stable_sort(pieces.begin(), pieces.end(),
                      [](const Piece& a, const Piece& b) { return a.entry->z < b.entry->z; });

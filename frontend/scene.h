@@ -21,6 +21,7 @@ struct FrameLayer {
     int focusedWheel = 0;         // the wheel the keyboard player has chosen, 1..4; 0 for none
     bool houseAdShown = false;    // the full-screen house advertisement
     int houseAdCountdown = 0;     // seconds before the ad's close button appears; 0 when it is there
+    bool houseAdAction = true;    // the ad offers its one action (there is a full edition's address to open)
     std::string focusedButton{};  // the button the Tab key has reached, framed; empty for none
     std::string hoveredButton{};  // the button under the mouse, drawn lifted
     std::string pressedButton{};  // the button under a finger or a held mouse button, drawn pressed in

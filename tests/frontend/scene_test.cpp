@@ -146,6 +146,10 @@ TEST_F(SceneTest, TheHouseAdvertisementCoversTheGameCountsDownThenOffersItsClose
         ASSERT_NE(frame, nullptr);
         EXPECT_GT(indexOf(s, frame), indexOf(s, find(s, "houseAd/getFullEdition", SceneItemKind::Art)));
     }
+    // With nowhere to lead (no full edition's address), the advertisement offers no action.
+    const Scene noAction = scene({.houseAdShown = true, .houseAdAction = false});
+    EXPECT_NE(find(noAction, "houseAd", SceneItemKind::Art), nullptr);
+    EXPECT_EQ(find(noAction, "houseAd/getFullEdition", SceneItemKind::Art), nullptr);
 }
 
 TEST_F(SceneTest, TheMouseLiftsAButtonAndAFingerPressesItInAboutItsCentre) {
