@@ -52,7 +52,7 @@ SaveMerge mergeSave(const SaveFileContents& old, const std::map<std::string, dou
 
 // dataDir/<name>.json holds a JSON object such as {"savedLevel": 7}.
 //
-// Progress only rises. A flush takes an advisory lock on dataDir/.lock, reads the file and writes, under each
+// Progress only rises. A flush takes an advisory lock on dataDir/.save-lock, reads the file and writes, under each
 // key, the higher of the file's number and the one written, so two games on one data folder never lower each
 // other's progress. A value that cannot be saved stays with the store for the rest of the run (every handle
 // opened later reads it) and is written again with the next flush. A file that is there but cannot be read is

@@ -8,8 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include <toml++/toml.h>
-
+#include "desktop/guarded_toml.h"
 #include "desktop/plain_file.h"
 #include "desktop/save_store.h"
 
@@ -49,13 +48,14 @@ std::optional<WindowState> readWindowState(const std::filesystem::path& file) {
     // A regular file of a few bytes, never a FIFO or a device the game would wait on.
     const FileRead read = readPlainFile(file, maxFileBytes);
     if (read.status != FileStatus::ok) return std::nullopt;
-    const std::string& text = read.bytes;
-    toml::table table;
-    try {
-        table = toml::parse(text);
-    } catch (const toml::parse_error&) {
-        return std::nullopt;
-    }
+    return parseWindowState(read.bytes);
+}
+
+std::optional<WindowState> parseWindowState(std::string_view text) {
+    // The player may edit it: read through the same guard as the settings.
+    const GuardedToml parsed = parseGuardedToml(text);
+    if (!parsed.problem.empty()) return std::nullopt;
+    const toml::table& table = parsed.table;
     const auto x = whole(table, "x", -maxCoordinate, maxCoordinate);
     const auto y = whole(table, "y", -maxCoordinate, maxCoordinate);
     const auto width = whole(table, "width", minSize, maxSize);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace pictolock::desktop {
 
@@ -22,6 +23,8 @@ std::filesystem::path windowStateFile(const std::filesystem::path& settingsFile)
 // Nothing when the file is missing, unreadable, malformed, lacks a key or holds a size or place no window
 // could have; a bad file is simply ignored.
 std::optional<WindowState> readWindowState(const std::filesystem::path& file);
+// The same for the file's text.
+std::optional<WindowState> parseWindowState(std::string_view text);
 
 // Replaces the file whole through a synced temporary beside it and a rename, so a crash leaves the old
 // state or the new one, never half of either. Answers whether it was written.

@@ -51,12 +51,18 @@ TEST_F(WindowStateTest, ABadFileIsIgnored) {
         "x = \"left\"\ny = 2\nwidth = 300\nheight = 500\nfullscreen = false\n",
         "x = 1\ny = 2\nwidth = 300.5\nheight = 500\nfullscreen = false\n",
         "x = 1\ny = 2\nwidth = 300\nheight = 500\nfullscreen = \"yes\"\n",
+        // A mark of another script where the parser expects a space: read through the settings' guard, never
+        // handed to the parser as it is.
+        "x = 1 \u0363\ny = 2\nwidth = 300\nheight = 500\nfullscreen = false\n",
+        "x = 1\ny = 2\nwidth = 300\nheight = 500\nfullscreen = false\n\u3000\n",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         put(text);
         EXPECT_EQ(readWindowState(file()), std::nullopt);
     }
+    put("# the player's own note: caf\u00e9\nx = 1\ny = 2\nwidth = 300\nheight = 500\nfullscreen = false\n");
+    EXPECT_EQ(readWindowState(file()), (WindowState{1, 2, 300, 500, false})) << "any script in a comment";
     put(std::string(5000, '#'));
     EXPECT_EQ(readWindowState(file()), std::nullopt) << "too large to be ours";
     std::filesystem::remove(file());
