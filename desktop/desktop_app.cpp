@@ -943,7 +943,8 @@ std::string App::runCommand(const ScriptCommand& c) {
             e.key.keysym.mod = modifiers;
         } else {
             const auto centre = centreOf(c.args[1]);
-            if (!centre) return "there is no shown control " + c.args[1] + " on " + stage_.screen();
+            if (!centre)
+                return "there is no shown control " + printable(c.args[1]) + " on " + stage_.screen();
             const SDL_Point at = windowPoint(*centre);
             e.type = SDL_MOUSEBUTTONDOWN;
             e.button.button = SDL_BUTTON_LEFT;
@@ -953,7 +954,7 @@ std::string App::runCommand(const ScriptCommand& c) {
         if (SDL_PushEvent(&e) != 1) return std::string("cannot queue the event: ") + SDL_GetError();
     } else if (c.verb == "mouse") {
         const auto centre = centreOf(c.args[0]);
-        if (!centre) return "there is no shown control " + c.args[0] + " on " + stage_.screen();
+        if (!centre) return "there is no shown control " + printable(c.args[0]) + " on " + stage_.screen();
         hoverAt(*centre);
     } else if (c.verb == "shot") {
         // Only into the shots folder, and never through a symbolic link someone left there.
@@ -990,15 +991,18 @@ std::string App::runCommand(const ScriptCommand& c) {
         if (what == "focus") {
             const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
             if (drawn.focusedButton != wanted)
-                return "the focus is on \"" + drawn.focusedButton + "\", not \"" + wanted + "\"";
+                return "the focus is on \"" + printable(drawn.focusedButton) + "\", not \"" +
+                       printable(wanted) + "\"";
         }
         if (what == "hover") {
             const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
             if (drawn.hoveredButton != wanted)
-                return "the mouse is over \"" + drawn.hoveredButton + "\", not \"" + wanted + "\"";
+                return "the mouse is over \"" + printable(drawn.hoveredButton) + "\", not \"" +
+                       printable(wanted) + "\"";
         }
         if (what == "notice" && drawn.notice != joinedArgs(c, 1))
-            return "the notice reads \"" + drawn.notice + "\", not \"" + joinedArgs(c, 1) + "\"";
+            return "the notice reads \"" + printable(drawn.notice) + "\", not \"" +
+                   printable(joinedArgs(c, 1)) + "\"";
         if (what == "countdown" && drawn.houseAdCountdown != std::stoi(c.args[1]))
             return "the ad's countdown shows " + std::to_string(drawn.houseAdCountdown) + ", not " +
                    c.args[1];
@@ -1195,7 +1199,7 @@ int runDesktopGame(const AppConfig& config) {
             scripted ? app.runScript(commands, config.script->string()) : app.play(ahead ? &*ahead : nullptr);
         if (config.windowStateFile && !writeWindowState(*config.windowStateFile, app.windowState()))
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot keep the window's place in %s",
-                        config.windowStateFile->c_str());
+                        printable(*config.windowStateFile).c_str());
     }
     if (framebuffer)
         framebuffer.reset();  // with the renderer drawing into it

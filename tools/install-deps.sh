@@ -5,7 +5,7 @@ set -eu
 
 packages="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libsdl2-ttf-dev libx11-dev libcairo2-dev libfreetype-dev
-    fonts-dejavu-core libtomlplusplus-dev nlohmann-json3-dev clang libclang-rt-14-dev
+    fonts-dejavu-core unicode-data libtomlplusplus-dev nlohmann-json3-dev clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils x11-apps xfonts-base appstream
     emscripten nodejs chromium python3 python3-fonttools python3-brotli librsvg2-bin lame fonts-liberation $*"
 # Node from elsewhere (NodeSource) brings its own npm, which Debian's npm package would conflict with.
