@@ -98,6 +98,20 @@ private:
     UniqueFd fd_;  // closing it releases the lock
 };
 
+// Where a file that is not the game's goes before it is replaced: the first free of <file>.corrupt,
+// <file>.corrupt.2, ... <file>.corrupt.5, so the oldest few are all kept; once every place is taken the last
+// holds the newest. Called under the folder's lock, so no other game takes the same place meanwhile.
+std::filesystem::path keptCopyOf(const std::filesystem::path& file) {
+    constexpr int places = 5;
+    std::filesystem::path kept;
+    for (int i = 1; i <= places; ++i) {
+        kept = file.string() + ".corrupt" + (i == 1 ? std::string() : "." + std::to_string(i));
+        struct stat info {};
+        if (::lstat(kept.c_str(), &info) != 0 && errno == ENOENT) break;
+    }
+    return kept;
+}
+
 }  // namespace
 
 SaveSteps SaveSteps::system() {
@@ -258,6 +272,9 @@ std::string FileStore::Shared::save(const std::string& name, const Numbers& writ
     if (std::string problem = lock.take(dataDir); !problem.empty()) return problem;
 
     const std::filesystem::path file = dataDir / (name + ".json");
+    // A link the player (or anyone) put there would be replaced by a file of its own: say so, break nothing.
+    if (struct stat link{}; ::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return printable(file) + " is a symbolic link, so it is left as it is";
     const FileRead old = readPlainFile(file, maxSaveFileBytes);
     SaveFileContents contents;
     switch (old.status) {
@@ -271,7 +288,7 @@ std::string FileStore::Shared::save(const std::string& name, const Numbers& writ
     }
     const SaveMerge merge = mergeSave(contents, written);
     if (merge.keepOld && old.status != FileStatus::missing) {
-        const std::filesystem::path kept = file.string() + ".corrupt";
+        const std::filesystem::path kept = keptCopyOf(file);
         if (steps.rename(file.c_str(), kept.c_str()) != 0)
             return "cannot keep the unreadable " + printable(file) + " as " + printable(kept) + " (" +
                    reasonOf(errno) + ")";

@@ -52,11 +52,13 @@ SaveMerge mergeSave(const SaveFileContents& old, const std::map<std::string, dou
 
 // dataDir/<name>.json holds a JSON object such as {"savedLevel": 7}.
 //
-// Progress only rises. A flush takes an advisory lock on dataDir/.save-lock, reads the file and writes, under each
-// key, the higher of the file's number and the one written, so two games on one data folder never lower each
-// other's progress. A value that cannot be saved stays with the store for the rest of the run (every handle
-// opened later reads it) and is written again with the next flush. A file that is there but cannot be read is
-// never replaced; one that is readable but not the game's form is kept as <name>.json.corrupt first.
+// Progress only rises. A flush takes an advisory lock on dataDir/.save-lock, reads the file and writes, under
+// each key, the higher of the file's number and the one written, so two games on one data folder never lower
+// each other's progress. A value that cannot be saved stays with the store for the rest of the run (every
+// handle opened later reads it) and is written again with the next flush. A file that is there but cannot be
+// read is never replaced, nor is a symbolic link; one that is readable but not the game's form is kept beside
+// first, as <name>.json.corrupt, then .corrupt.2 up to .corrupt.5 for the next ones (the last place holds the
+// newest).
 class FileStore : public KeyValueStore {
 public:
     // Removes, under the lock, the temporary files a game killed while saving left behind.
