@@ -233,6 +233,7 @@ public:
             SDL_PushEvent(&e);
         });
         browser_.onNothingToOpen([this] { showNotice("Not available"); });
+        store_.saveOffLoop(queue_);  // the loop never waits on the disk or on another program's lock
         store_.setSaveFailedListener([this](const std::string&) { noticeProgressNotSaved(); });
         updateOutputSize();
         // SDL's software renderer draws into the window's own surface (or the game's own pixels), which keeps
@@ -262,7 +263,7 @@ public:
 
     // A short line over the game for a few seconds; play goes on under it.
     void showNotice(std::string text);
-    // Once per run, when the data folder turns out to refuse the saved progress.
+    // Whenever saving starts to fail: once for each run of failures, however many saves it refuses.
     void noticeProgressNotSaved();
 
 private:
@@ -349,7 +350,6 @@ private:
     std::string shownScreen_;
     std::string notice_;
     Millis noticeUntil_{0};
-    bool savingNoticed_ = false;
     std::optional<WindowState> windowed_;  // the last size and place the window had when not full-screen
     int ticksWanted_ = 2;
     // What the last frame showed: the control model's revision and the front end's own layer.
@@ -419,8 +419,6 @@ void App::showNotice(std::string text) {
 }
 
 void App::noticeProgressNotSaved() {
-    if (savingNoticed_) return;
-    savingNoticed_ = true;
     showNotice("Progress cannot be saved");
 }
 

@@ -13,6 +13,10 @@
 
 #include "platform/key_value_store.h"
 
+namespace pictolock::frontend {
+class LoopQueue;
+}
+
 namespace pictolock::desktop {
 
 // The system calls a save goes through, one per step, so that a test can make any step fail as a full,
@@ -63,12 +67,23 @@ class FileStore : public KeyValueStore {
 public:
     // Removes, under the lock, the temporary files a game killed while saving left behind.
     explicit FileStore(std::filesystem::path dataDir, SaveSteps steps = SaveSteps::system());
+    // Waits for a save in flight, so what was flushed reaches the disk before the game ends.
+    ~FileStore() override;
+    FileStore(const FileStore&) = delete;
+    FileStore& operator=(const FileStore&) = delete;
+
+    // From now on a flush hands the save to a worker of `queue` and returns at once, so the loop never waits
+    // on the disk or on a lock another program holds: the value written stays readable meanwhile and for the
+    // rest of the run if the save fails. One save runs at a time, taking along whatever was flushed while it
+    // ran. The listener hears on the loop's thread, through the queue.
+    void saveOffLoop(frontend::LoopQueue& queue);
 
     // A name that is not 1 to 64 of A-Z, a-z, 0-9, '_' and '-' gives a handle that holds and writes nothing.
     std::unique_ptr<KeyValueHandle> open(std::string_view storeName) override;
 
-    // Whether the last flush failed to reach the disk. The listener hears the one-line reason whenever saving
-    // starts to fail (the same line goes to standard error), so a window can say so too.
+    // Whether the last save failed to reach the disk. The listener hears the one-line reason whenever saving
+    // starts to fail, once for each run of failures (the same line goes to standard error), so a window can
+    // say so too.
     bool saveFailing() const;
     void setSaveFailedListener(std::function<void(const std::string& reason)> listener);
 

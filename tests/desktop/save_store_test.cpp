@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/save_store.h"
+#include "frontend/loop_queue.h"
 #include "services/game_state.h"
 #include "services/progress_store.h"
 #include "tests/desktop/small_disk.h"
@@ -443,6 +444,64 @@ TEST_F(SaveStoreTest, AGameWaitingOnLevelOneNeverLowersWhatAnotherGameSaved) {
     EXPECT_EQ(savedLevelIn(folder), 33.0) << "the waiting game's 2 does not land over 33";
     waiting.progress.restoreProgress();
     EXPECT_EQ(waiting.state.levelNumberReached, 33);
+}
+
+// Another program holds the save lock (as `flock -x .save-lock sleep 300` would): a right code returns at
+// once, the save waits on a worker, fails once with one line, and the level stays for the run; once the lock
+// is free the next save catches up.
+TEST_F(SaveStoreTest, ALockHeldElsewhereNeverHoldsTheLoopAndTheLevelStaysForTheRun) {
+    frontend::LoopQueue loop;
+    FileStore store(folder);
+    store.saveOffLoop(loop);
+    std::vector<std::string> heard;
+    store.setSaveFailedListener([&heard](const std::string& reason) { heard.push_back(reason); });
+    MenuAndProgress game(store);
+    game.progress.restoreProgress();
+    game.state.levelNumberReached = 1;
+
+    const int held = ::open((folder / ".save-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    testing::internal::CaptureStderr();
+    game.progress.recordLevelSolved(1);
+    // Back on the loop at once: the save is still waiting for the lock.
+    EXPECT_EQ(loop.jobsInFlight(), 1u);
+    EXPECT_FALSE(fs::exists(saveFile()));
+    game.progress.restoreProgress();
+    EXPECT_EQ(game.state.levelNumberReached, 2) << "the level is there while the save waits";
+
+    loop.waitForJobs();
+    EXPECT_TRUE(heard.empty()) << "the listener hears on the loop's turn, not on the worker";
+    loop.runPosted();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard[0].find(".save-lock has been held elsewhere"), std::string::npos) << heard[0];
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(store.saveFailing());
+    game.progress.restoreProgress();
+    EXPECT_EQ(game.state.levelNumberReached, 2) << "the level is kept for the run";
+
+    ::close(held);
+    game.progress.recordLevelSolved(2);
+    loop.waitForJobs();
+    loop.runPosted();
+    EXPECT_EQ(read(saveFile()), "{\"savedLevel\": 3}\n");
+    EXPECT_FALSE(store.saveFailing());
+    EXPECT_EQ(heard.size(), 1u);
+}
+
+// A save handed off as the game ends still lands: the store waits for it.
+TEST_F(SaveStoreTest, ASaveHandedOffAsTheGameEndsStillReachesTheDisk) {
+    frontend::LoopQueue loop;
+    {
+        FileStore store(folder);
+        store.saveOffLoop(loop);
+        auto handle = store.open(saveName);
+        for (int level = 2; level <= 6; ++level) {
+            handle->writeNumber("savedLevel", level);
+            handle->flush();  // one save at a time; the later levels go along with the next
+        }
+    }
+    EXPECT_EQ(read(saveFile()), "{\"savedLevel\": 6}\n");
 }
 
 TEST_F(SaveStoreTest, TemporariesLeftByAKilledSaveGoAtTheNextStartAndNothingElseDoes) {

@@ -173,6 +173,41 @@ progress-not-saved)
     [ "$(grep -c "cannot save progress" "$work/progress-not-saved.err")" -le 1 ] ||
         fail "more than one line about saving: $(cat "$work/progress-not-saved.err")"
     ;;
+progress-not-saved-twice)
+    # Two runs of failures, each with its notice, and no wait in between: another program holds the save lock
+    # through level 1's save (it lets go once the game has said so), level 2 is saved on the last free page
+    # of a small disk, and level 3 finds the disk full. The level reached stays for the run.
+    [ "$(id -u)" -eq 0 ] || { echo "mounting a small tmpfs needs root"; exit 77; }
+    mount -t tmpfs -o size=64k,mode=0700 tmpfs "$data"
+    trap 'umount -l "$data" 2> /dev/null || true' EXIT
+    rm -f "$work/release" && mkfifo "$work/release"
+    flock -x "$data/.save-lock" sh -c 'read -r line < "$1"' sh "$work/release" &
+    holder=$!
+    while flock -n "$data/.save-lock" true; do sleep 0.05; done
+    dd if=/dev/zero of="$data/filler" bs=4096 2> /dev/null || true
+    size=$(stat -c %s "$data/filler")
+    truncate -s $(( ((size + 4095) / 4096 - 1) * 4096 )) "$data/filler"
+    "$writer" > "$work/every-level.script"
+    {
+        sed -n '1,/^expect screen L2$/p' "$work/every-level.script"
+        echo "expect notice Progress cannot be saved"
+        sed -n '/^expect screen L2$/,/^expect screen L3$/p' "$work/every-level.script" | sed 1d
+        printf 'wait 3500\nexpect notice\n'
+        sed -n '/^expect screen L3$/,/^expect screen L4$/p' "$work/every-level.script" | sed 1d
+        printf 'expect notice Progress cannot be saved\nkey Escape\nframes 2\nexpect screen Menu\n'
+        printf 'expect text levelMenuText 4\nquit\n'
+    } > "$work/twice.script"
+    play --no-analytics --script "$work/twice.script" 2> "$work/twice.err" &
+    game=$!
+    for _ in $(seq 200); do grep -q "cannot save progress" "$work/twice.err" && break; sleep 0.1; done
+    echo done > "$work/release"
+    wait "$holder"
+    wait "$game" || fail "the game failed: $(cat "$work/twice.err")"
+    [ "$(grep -c "cannot save progress" "$work/twice.err")" -eq 2 ] || fail "not two lines: $(cat "$work/twice.err")"
+    grep -q "save-lock has been held elsewhere" "$work/twice.err" || fail "the lock's line: $(cat "$work/twice.err")"
+    grep -q "No space left on device" "$work/twice.err" || fail "the disk's line: $(cat "$work/twice.err")"
+    grep -q '"savedLevel": *3' "$data/savedLevelSharedObject.json" || fail "level 2 was not saved"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;
