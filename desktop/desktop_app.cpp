@@ -1135,6 +1135,10 @@ int runDesktopGame(const AppConfig& config) {
         SDL_Quit();
         return 1;
     }
+    if (saved) {  // no larger than the screen now shows, nor than SDL makes
+        *saved = fitToScreens(*saved, usableScreenAreas(), minimumWindowWidth, minimumWindowHeight);
+        width = saved->width, height = saved->height;
+    }
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (saved) {
         if (onSomeDisplay(saved->x + width / 2, saved->y + height / 2)) x = saved->x, y = saved->y;
@@ -1159,8 +1163,11 @@ int runDesktopGame(const AppConfig& config) {
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (accelerated) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* window = SDL_CreateWindow("Pictolock", x, y, width, height, flags);
+    if (!window && saved)  // the kept state never stops the game: open as a first launch would
+        window = SDL_CreateWindow("Pictolock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800,
+                                  flags & ~SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!window) {
-        std::cerr << "pictolock: no display to open a window on (" << SDL_GetError() << ")\n";
+        std::cerr << "pictolock: cannot open a window (" << SDL_GetError() << ")\n";
         SDL_Quit();
         return 1;
     }
@@ -1195,7 +1202,9 @@ int runDesktopGame(const AppConfig& config) {
         App app(config, *parse.layout, svgFonts, window, renderer, framebuffer.get(), scripted);
         status =
             scripted ? app.runScript(commands, config.script->string()) : app.play(ahead ? &*ahead : nullptr);
-        if (config.windowStateFile && !writeWindowState(*config.windowStateFile, app.windowState()))
+        const WindowState kept =
+            fitToScreens(app.windowState(), usableScreenAreas(), minimumWindowWidth, minimumWindowHeight);
+        if (config.windowStateFile && !writeWindowState(*config.windowStateFile, kept))
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot keep the window's place in %s",
                         printable(*config.windowStateFile).c_str());
     }
