@@ -1122,7 +1122,7 @@ int runDesktopGame(const AppConfig& config) {
     std::optional<LoadingArtAhead> ahead;
     if (!scripted) {
         ahead.emplace(*parse.layout, config.assetDir, svgFonts, accelerated);
-        if (!fullscreen && (config.window || saved)) ahead->start(width, height);
+        if (!fullscreen && (config.window || (saved && fitsSomeScreen(*saved)))) ahead->start(width, height);
     }
 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
