@@ -2,6 +2,7 @@
 #include "desktop/analytics_log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +36,11 @@ std::string utcNowIso8601() {
 }
 
 AnalyticsLog::AnalyticsLog(std::filesystem::path file, std::function<std::string()> utcNow,
-                           std::uint64_t rotateAtBytes)
+                           std::uint64_t rotateAtBytes, Rename rename)
     : file_(std::move(file)),
       utcNow_(std::move(utcNow)),
       rotateAtBytes_(rotateAtBytes),
+      rename_(std::move(rename)),
       writer_([this] { writeLines(); }) {}
 
 AnalyticsLog::~AnalyticsLog() {
@@ -108,6 +110,19 @@ UniqueFd openForAppending(const std::filesystem::path& file) {
         file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
 }
 
+// The log's own advisory lock, held while it is turned over. Another game holds it for a rename; a program
+// that keeps it longer than about two seconds costs this turn, which the next batch tries again.
+bool lockLog(int fd) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return false;
+        const timespec pause{0, 2'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
 // Whether the next byte appended starts a line: the file is empty or ends with a newline.
 bool endsWithNewline(int fd, off_t size) {
     char last = '\n';
@@ -136,9 +151,16 @@ void AnalyticsLog::appendLines(const std::deque<std::string>& batch) {
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return reportOnce("the analytics log " + name + " is not a regular file");
-    if (static_cast<std::uint64_t>(info.st_size) >= rotateAtBytes_) {
+    if (static_cast<std::uint64_t>(info.st_size) >= rotateAtBytes_ && lockLog(fd.get())) {
+        // Games on one data folder may all find the log full at once: under the log's own lock, only the one
+        // that finds its name still on this file turns it over; the others append to the new log it started.
+        struct stat named {};
+        const bool stillNamed =
+            ::lstat(file_.c_str(), &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino;
         const std::filesystem::path older = file_.string() + ".1";
-        if (::rename(file_.c_str(), older.c_str()) == 0) {
+        const bool rotated = stillNamed && rename_(file_.c_str(), older.c_str()) == 0;
+        ::flock(fd.get(), LOCK_UN);
+        if (rotated || !stillNamed) {
             if (UniqueFd fresh = openForAppending(file_);
                 fresh && ::fstat(fresh.get(), &info) == 0 && S_ISREG(info.st_mode))
                 fd = std::move(fresh);

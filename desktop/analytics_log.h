@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -19,11 +20,14 @@ std::string utcNowIso8601();
 
 class AnalyticsLog : public AnalyticsService {
 public:
-    // Past `rotateAtBytes` the log becomes <file>.1 (replacing an older one) and a new log starts.
+    // Past `rotateAtBytes` the log becomes <file>.1 (replacing an older one) and a new log starts, under the
+    // log's own lock, so games sharing the log turn it over once between them.
     static constexpr std::uint64_t defaultRotateAtBytes = 1024 * 1024;
+    // The rename that turns the log over (a test slows it down).
+    using Rename = std::function<int(const char* from, const char* to)>;
 
     explicit AnalyticsLog(std::filesystem::path file, std::function<std::string()> utcNow = utcNowIso8601,
-                          std::uint64_t rotateAtBytes = defaultRotateAtBytes);
+                          std::uint64_t rotateAtBytes = defaultRotateAtBytes, Rename rename = ::rename);
     ~AnalyticsLog() override;  // writes what is queued, then stops the writer
 
     AnalyticsLog(const AnalyticsLog&) = delete;
@@ -49,6 +53,7 @@ private:
     std::filesystem::path file_;
     std::function<std::string()> utcNow_;
     std::uint64_t rotateAtBytes_;
+    Rename rename_;
     std::string trackingId_;  // set and read on the caller's thread only
     bool reported_ = false;   // the writer thread's
 

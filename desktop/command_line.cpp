@@ -127,7 +127,7 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
             options.ads = value;
         } else if (flag == "--renderer") {
             if (value != "software" && value != "accelerated")
-                return complaint("--renderer takes software or accelerated, not '" + value + "'");
+                return complaint("--renderer takes software or accelerated, not '" + printable(value) + "'");
             options.renderer = value;
         } else if (const auto size = windowSize(value)) {
             options.window = size;

@@ -236,6 +236,7 @@ public:
         // The system could not open a link (its opener failed): the player hears of it in the window.
         browser_.onCannotOpen(
             [this] { queue_.post([this] { showNotice("The link could not be opened"); }); });
+        store_.saveOffLoop(queue_);  // the loop never waits on the disk or on another program's lock
         store_.setSaveFailedListener([this](const std::string&) { noticeProgressNotSaved(); });
         updateOutputSize();
         // SDL's software renderer draws into the window's own surface (or the game's own pixels), which keeps
@@ -266,7 +267,7 @@ public:
 
     // A short line over the game for a few seconds; play goes on under it.
     void showNotice(std::string text);
-    // Once per run, when the data folder turns out to refuse the saved progress.
+    // Whenever saving starts to fail: once for each run of failures, however many saves it refuses.
     void noticeProgressNotSaved();
 
 private:
@@ -355,7 +356,6 @@ private:
     std::string shownScreen_;
     std::string notice_;
     Millis noticeUntil_{0};
-    bool savingNoticed_ = false;
     std::optional<WindowState> windowed_;  // the last size and place the window had when not full-screen
     int ticksWanted_ = 2;
     // What the last frame showed: the control model's revision and the front end's own layer.
@@ -425,8 +425,6 @@ void App::showNotice(std::string text) {
 }
 
 void App::noticeProgressNotSaved() {
-    if (savingNoticed_) return;
-    savingNoticed_ = true;
     showNotice("Progress cannot be saved");
 }
 
@@ -1017,7 +1015,8 @@ std::string App::runCommand(const ScriptCommand& c) {
             e.key.keysym.mod = modifiers;
         } else {
             const auto centre = centreOf(c.args[1]);
-            if (!centre) return "there is no shown control " + c.args[1] + " on " + stage_.screen();
+            if (!centre)
+                return "there is no shown control " + printable(c.args[1]) + " on " + stage_.screen();
             const SDL_Point at = windowPoint(*centre);
             e.type = SDL_MOUSEBUTTONDOWN;
             e.button.button = SDL_BUTTON_LEFT;
@@ -1027,7 +1026,7 @@ std::string App::runCommand(const ScriptCommand& c) {
         if (SDL_PushEvent(&e) != 1) return std::string("cannot queue the event: ") + SDL_GetError();
     } else if (c.verb == "mouse") {
         const auto centre = centreOf(c.args[0]);
-        if (!centre) return "there is no shown control " + c.args[0] + " on " + stage_.screen();
+        if (!centre) return "there is no shown control " + printable(c.args[0]) + " on " + stage_.screen();
         hoverAt(*centre);
     } else if (c.verb == "shot") {
         // Only into the shots folder, and never through a symbolic link someone left there.
@@ -1064,15 +1063,18 @@ std::string App::runCommand(const ScriptCommand& c) {
         if (what == "focus") {
             const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
             if (drawn.focusedButton != wanted)
-                return "the focus is on \"" + drawn.focusedButton + "\", not \"" + wanted + "\"";
+                return "the focus is on \"" + printable(drawn.focusedButton) + "\", not \"" +
+                       printable(wanted) + "\"";
         }
         if (what == "hover") {
             const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
             if (drawn.hoveredButton != wanted)
-                return "the mouse is over \"" + drawn.hoveredButton + "\", not \"" + wanted + "\"";
+                return "the mouse is over \"" + printable(drawn.hoveredButton) + "\", not \"" +
+                       printable(wanted) + "\"";
         }
         if (what == "notice" && drawn.notice != joinedArgs(c, 1))
-            return "the notice reads \"" + drawn.notice + "\", not \"" + joinedArgs(c, 1) + "\"";
+            return "the notice reads \"" + printable(drawn.notice) + "\", not \"" +
+                   printable(joinedArgs(c, 1)) + "\"";
         if (what == "countdown" && drawn.houseAdCountdown != std::stoi(c.args[1]))
             return "the ad's countdown shows " + std::to_string(drawn.houseAdCountdown) + ", not " +
                    c.args[1];
@@ -1206,7 +1208,7 @@ int runDesktopGame(const AppConfig& config) {
     std::optional<LoadingArtAhead> ahead;
     if (!scripted) {
         ahead.emplace(*parse.layout, config.assetDir, svgFonts, accelerated);
-        if (!fullscreen && (config.window || saved)) ahead->start(width, height);
+        if (!fullscreen && (config.window || (saved && fitsSomeScreen(*saved)))) ahead->start(width, height);
     }
 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
@@ -1232,6 +1234,10 @@ int runDesktopGame(const AppConfig& config) {
         SDL_Quit();
         return 1;
     }
+    if (saved) {  // no larger than the screen now shows, nor than SDL makes
+        *saved = fitToScreens(*saved, usableScreenAreas(), minimumWindowWidth, minimumWindowHeight);
+        width = saved->width, height = saved->height;
+    }
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (saved) {
         if (onSomeDisplay(saved->x + width / 2, saved->y + height / 2)) x = saved->x, y = saved->y;
@@ -1256,8 +1262,11 @@ int runDesktopGame(const AppConfig& config) {
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (accelerated) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* window = SDL_CreateWindow("Pictolock", x, y, width, height, flags);
+    if (!window && saved)  // the kept state never stops the game: open as a first launch would
+        window = SDL_CreateWindow("Pictolock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800,
+                                  flags & ~SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!window) {
-        std::cerr << "pictolock: no display to open a window on (" << SDL_GetError() << ")\n";
+        std::cerr << "pictolock: cannot open a window (" << SDL_GetError() << ")\n";
         SDL_Quit();
         return 1;
     }
@@ -1292,9 +1301,11 @@ int runDesktopGame(const AppConfig& config) {
         App app(config, *parse.layout, svgFonts, window, renderer, framebuffer.get(), scripted);
         status =
             scripted ? app.runScript(commands, config.script->string()) : app.play(ahead ? &*ahead : nullptr);
-        if (config.windowStateFile && !writeWindowState(*config.windowStateFile, app.windowState()))
+        const WindowState kept =
+            fitToScreens(app.windowState(), usableScreenAreas(), minimumWindowWidth, minimumWindowHeight);
+        if (config.windowStateFile && !writeWindowState(*config.windowStateFile, kept))
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot keep the window's place in %s",
-                        config.windowStateFile->c_str());
+                        printable(*config.windowStateFile).c_str());
     }
     if (framebuffer)
         framebuffer.reset();  // with the renderer drawing into it

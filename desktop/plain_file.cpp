@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include "frontend/web_address.h"
 
 namespace pictolock::desktop {
 
@@ -47,8 +50,8 @@ OpenedFile openPlainFile(const std::filesystem::path& file) {
         opened.status = FileStatus::notRegular;
         return opened;
     }
-    // A regular file never blocks; reads from here on may wait for the disk as usual.
-    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    // Reads stay non-blocking too: a file that claims to be regular (/proc/kmsg) may still wait for data that
+    // never comes, and then answers EAGAIN instead. An ordinary file reads the same either way.
     opened.status = FileStatus::ok;
     opened.fd = std::move(fd);
     return opened;
@@ -111,6 +114,11 @@ UniqueFd createInFolder(const std::filesystem::path& folder, std::string_view na
         problem = shown + " is not a regular file";
         return {};
     }
+    // A second name for a file elsewhere, planted here: writing would change that file.
+    if (info.st_nlink > 1) {
+        problem = shown + " is a hard link to a file elsewhere";
+        return {};
+    }
     // Emptied only now that it is known to be a regular file of the folder's own.
     if (::ftruncate(fd.get(), 0) != 0) {
         problem = "cannot write " + shown + " (" + std::strerror(errno) + ")";
@@ -136,8 +144,8 @@ std::string readProblem(const FileRead& read, std::size_t maxBytes) {
 namespace {
 
 // The length of the well-formed UTF-8 sequence at the start of `text` that stands for a code point from
-// U+00A0 up (no C1 control, no overlong form, no surrogate); 0 when there is none.
-std::size_t printableSequence(std::string_view text) {
+// U+00A0 up (no C1 control, no overlong form, no surrogate), and the code point; length 0 when there is none.
+std::pair<std::size_t, char32_t> printableSequence(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
     std::size_t length = 0;
@@ -149,16 +157,16 @@ std::size_t printableSequence(std::string_view text) {
     } else if (lead >= 0xf0 && lead <= 0xf4) {
         length = 4, point = lead & 0x07;
     } else {
-        return 0;
+        return {0, 0};
     }
-    if (text.size() < length) return 0;
+    if (text.size() < length) return {0, 0};
     for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xc0) != 0x80) return 0;
+        if ((byte(i) & 0xc0) != 0x80) return {0, 0};
         point = point << 6 | (byte(i) & 0x3f);
     }
     const char32_t smallest[] = {0, 0, 0xa0, 0x800, 0x10000};
-    if (point < smallest[length] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff) return 0;
-    return length;
+    if (point < smallest[length] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff) return {0, 0};
+    return {length, point};
 }
 
 }  // namespace
@@ -173,8 +181,20 @@ std::string printable(std::string_view text) {
             text.remove_prefix(1);
             continue;
         }
-        if (const std::size_t length = c >= 0x80 ? printableSequence(text) : 0; length > 0) {
-            out += text.substr(0, length);
+        if (const auto [length, point] =
+                c >= 0x80 ? printableSequence(text) : std::pair<std::size_t, char32_t>();
+            length > 0) {
+            // A character that shows nothing or turns the line around (U+202E) is named, never sent.
+            if (frontend::invisibleCharacterAt(text) > 0) {
+                char escape[12];
+                if (point <= 0xffff)
+                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(point));
+                else
+                    std::snprintf(escape, sizeof escape, "\\U%08x", static_cast<unsigned>(point));
+                out += escape;
+            } else {
+                out += text.substr(0, length);
+            }
             text.remove_prefix(length);
             continue;
         }

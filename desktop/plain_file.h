@@ -42,7 +42,8 @@ struct OpenedFile {
 };
 
 // Opens an existing file for reading. Opening never blocks (a FIFO or a device is opened non-blocking and
-// refused at once), and a file that is not regular is refused.
+// refused at once), a file that is not regular is refused, and the descriptor stays non-blocking, so a read
+// of a file that only claims to be regular (/proc/kmsg) fails with EAGAIN rather than waiting.
 OpenedFile openPlainFile(const std::filesystem::path& file);
 
 struct FileRead {
@@ -55,7 +56,7 @@ struct FileRead {
 FileRead readPlainFile(const std::filesystem::path& file, std::size_t maxBytes);
 
 // Creates (or empties) the file `name` right inside `folder` for writing; `name` holds no slash. Never writes
-// through a symbolic link nor into anything but a regular file. On failure, no descriptor and `problem` says
+// through a symbolic link or a hard link, nor into anything but a regular file. On failure, no descriptor and `problem` says
 // why.
 UniqueFd createInFolder(const std::filesystem::path& folder, std::string_view name, std::string& problem);
 
@@ -64,7 +65,10 @@ UniqueFd createInFolder(const std::filesystem::path& folder, std::string_view na
 std::string readProblem(const FileRead& read, std::size_t maxBytes);
 
 // The text with every control character, backslash and byte that is not printable ASCII or UTF-8 written as
-// an escape (\n, \t, \x1b), so a message stays on one line and sends nothing to the terminal.
+// an escape (\n, \t, \x1b), and every character that shows nothing or turns the line around (the table of
+// frontend/invisible_characters.h: U+00AD, U+200B, U+202E, ...) as its code point (\u202e), so a message
+// stays one line that reads as it is and sends nothing to the terminal. Every message of the desktop quotes
+// the player's words and paths through it.
 std::string printable(std::string_view text);
 inline std::string printable(const std::string& text) {
     return printable(std::string_view(text));

@@ -10,15 +10,20 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "desktop/plain_file.h"
+#include "frontend/loop_queue.h"
 #include "levels/level_catalogue.h"
 
 namespace pictolock::desktop {
@@ -98,6 +103,20 @@ private:
     UniqueFd fd_;  // closing it releases the lock
 };
 
+// Where a file that is not the game's goes before it is replaced: the first free of <file>.corrupt,
+// <file>.corrupt.2, ... <file>.corrupt.5, so the oldest few are all kept; once every place is taken the last
+// holds the newest. Called under the folder's lock, so no other game takes the same place meanwhile.
+std::filesystem::path keptCopyOf(const std::filesystem::path& file) {
+    constexpr int places = 5;
+    std::filesystem::path kept;
+    for (int i = 1; i <= places; ++i) {
+        kept = file.string() + ".corrupt" + (i == 1 ? std::string() : "." + std::to_string(i));
+        struct stat info {};
+        if (::lstat(kept.c_str(), &info) != 0 && errno == ENOENT) break;
+    }
+    return kept;
+}
+
 }  // namespace
 
 SaveSteps SaveSteps::system() {
@@ -173,15 +192,23 @@ SaveMerge mergeSave(const SaveFileContents& old, const Numbers& written) {
     return merge;
 }
 
-struct FileStore::Shared {
-    std::filesystem::path dataDir;
+struct FileStore::Shared : std::enable_shared_from_this<Shared> {
+    std::filesystem::path dataDir;  // this and `steps` never change after the start
     SaveSteps steps;
+    std::function<void(const std::string&)> listener;  // set and called on the loop's thread
+    frontend::LoopQueue* offLoop = nullptr;            // where saves run, once the game hands them off
+
+    // What the loop and a saving worker share.
+    std::mutex mutex;
+    std::condition_variable idle;
     std::map<std::string, Numbers, std::less<>> unsaved;  // by store name: written, not yet on the disk
+    std::set<std::string, std::less<>> pending;           // flushed, not yet tried
+    bool saving = false;                                  // a worker is saving
     bool failing = false;
     bool reported = false;  // the current run of failures has been reported
-    std::function<void(const std::string&)> listener;
 
     void flush(const std::string& name);
+    std::vector<std::string> savePending();
     std::string save(const std::string& name, const Numbers& written);
     std::string replaceFile(const std::filesystem::path& file, std::string_view bytes);
     bool writeAll(int fd, std::string_view bytes);
@@ -203,6 +230,7 @@ public:
             if (const auto found = contents.numbers.find(key); found != contents.numbers.end())
                 stored = found->second;
         }
+        const std::lock_guard lock(shared_->mutex);
         const auto unsaved = shared_->unsaved.find(name_);
         if (unsaved == shared_->unsaved.end()) return stored;
         const auto value = unsaved->second.find(key);
@@ -212,6 +240,7 @@ public:
     }
 
     void writeNumber(std::string_view key, double value) override {
+        const std::lock_guard lock(shared_->mutex);
         shared_->unsaved[name_].insert_or_assign(std::string(key), value);
     }
 
@@ -234,22 +263,63 @@ public:
 }  // namespace
 
 void FileStore::Shared::flush(const std::string& name) {
-    const auto unsavedHere = unsaved.find(name);
-    if (unsavedHere == unsaved.end() || unsavedHere->second.empty()) return;
-    const std::string problem = save(name, unsavedHere->second);
-    if (problem.empty()) {
-        unsaved.erase(unsavedHere);
-        failing = false;
-        reported = false;
-        return;
+    {
+        const std::lock_guard lock(mutex);
+        const auto unsavedHere = unsaved.find(name);
+        if (unsavedHere == unsaved.end() || unsavedHere->second.empty()) return;
+        pending.insert(name);
+        if (offLoop) {
+            // One worker at a time, taking whatever was flushed meanwhile along; its lines come back to the
+            // loop.
+            if (saving) return;
+            saving = true;
+            offLoop->runOffLoop([self = shared_from_this()] {
+                return std::function<void()>([self, lines = self->savePending()] {
+                    for (const std::string& line : lines)
+                        if (self->listener) self->listener(line);
+                });
+            });
+            return;
+        }
     }
-    failing = true;
-    if (reported) return;  // a disk that refuses every write is reported once, not on every save
-    reported = true;
-    const std::string line =
-        "cannot save progress: " + problem + "; the level reached is kept while the game runs";
-    std::fprintf(stderr, "pictolock: %s\n", line.c_str());
-    if (listener) listener(line);
+    for (const std::string& line : savePending())
+        if (listener) listener(line);
+}
+
+// Saves every pending store until none is left; answers the line of each run of failures that started.
+std::vector<std::string> FileStore::Shared::savePending() {
+    std::vector<std::string> lines;
+    std::unique_lock lock(mutex);
+    while (!pending.empty()) {
+        const std::string name = *pending.begin();
+        pending.erase(pending.begin());
+        const Numbers written = unsaved[name];
+        lock.unlock();
+        const std::string problem = save(name, written);
+        lock.lock();
+        if (problem.empty()) {
+            // Saved, unless written again since: a newer value waits for its own flush.
+            Numbers& still = unsaved[name];
+            for (const auto& [key, value] : written) {
+                if (const auto now = still.find(key); now != still.end() && now->second == value)
+                    still.erase(now);
+            }
+            if (still.empty()) unsaved.erase(name);
+            failing = false;
+            reported = false;
+            continue;
+        }
+        failing = true;
+        if (reported) continue;  // a disk that refuses every write is reported once, not on every save
+        reported = true;
+        const std::string line =
+            "cannot save progress: " + problem + "; the level reached is kept while the game runs";
+        std::fprintf(stderr, "pictolock: %s\n", line.c_str());
+        lines.push_back(line);
+    }
+    saving = false;
+    idle.notify_all();
+    return lines;
 }
 
 std::string FileStore::Shared::save(const std::string& name, const Numbers& written) {
@@ -258,6 +328,9 @@ std::string FileStore::Shared::save(const std::string& name, const Numbers& writ
     if (std::string problem = lock.take(dataDir); !problem.empty()) return problem;
 
     const std::filesystem::path file = dataDir / (name + ".json");
+    // A link the player (or anyone) put there would be replaced by a file of its own: say so, break nothing.
+    if (struct stat link{}; ::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return printable(file) + " is a symbolic link, so it is left as it is";
     const FileRead old = readPlainFile(file, maxSaveFileBytes);
     SaveFileContents contents;
     switch (old.status) {
@@ -271,7 +344,7 @@ std::string FileStore::Shared::save(const std::string& name, const Numbers& writ
     }
     const SaveMerge merge = mergeSave(contents, written);
     if (merge.keepOld && old.status != FileStatus::missing) {
-        const std::filesystem::path kept = file.string() + ".corrupt";
+        const std::filesystem::path kept = keptCopyOf(file);
         if (steps.rename(file.c_str(), kept.c_str()) != 0)
             return "cannot keep the unreadable " + printable(file) + " as " + printable(kept) + " (" +
                    reasonOf(errno) + ")";
@@ -332,7 +405,19 @@ std::unique_ptr<KeyValueHandle> FileStore::open(std::string_view storeName) {
     return std::make_unique<FileHandle>(shared_, std::string(storeName));
 }
 
+FileStore::~FileStore() {
+    // A save handed off just before the game ends still reaches the disk.
+    std::unique_lock lock(shared_->mutex);
+    shared_->idle.wait(lock, [this] { return !shared_->saving; });
+}
+
+void FileStore::saveOffLoop(frontend::LoopQueue& queue) {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->offLoop = &queue;
+}
+
 bool FileStore::saveFailing() const {
+    const std::lock_guard lock(shared_->mutex);
     return shared_->failing;
 }
 

@@ -13,6 +13,10 @@
 
 #include "platform/key_value_store.h"
 
+namespace pictolock::frontend {
+class LoopQueue;
+}
+
 namespace pictolock::desktop {
 
 // The system calls a save goes through, one per step, so that a test can make any step fail as a full,
@@ -52,21 +56,34 @@ SaveMerge mergeSave(const SaveFileContents& old, const std::map<std::string, dou
 
 // dataDir/<name>.json holds a JSON object such as {"savedLevel": 7}.
 //
-// Progress only rises. A flush takes an advisory lock on dataDir/.lock, reads the file and writes, under each
-// key, the higher of the file's number and the one written, so two games on one data folder never lower each
-// other's progress. A value that cannot be saved stays with the store for the rest of the run (every handle
-// opened later reads it) and is written again with the next flush. A file that is there but cannot be read is
-// never replaced; one that is readable but not the game's form is kept as <name>.json.corrupt first.
+// Progress only rises. A flush takes an advisory lock on dataDir/.save-lock, reads the file and writes, under
+// each key, the higher of the file's number and the one written, so two games on one data folder never lower
+// each other's progress. A value that cannot be saved stays with the store for the rest of the run (every
+// handle opened later reads it) and is written again with the next flush. A file that is there but cannot be
+// read is never replaced, nor is a symbolic link; one that is readable but not the game's form is kept beside
+// first, as <name>.json.corrupt, then .corrupt.2 up to .corrupt.5 for the next ones (the last place holds the
+// newest).
 class FileStore : public KeyValueStore {
 public:
     // Removes, under the lock, the temporary files a game killed while saving left behind.
     explicit FileStore(std::filesystem::path dataDir, SaveSteps steps = SaveSteps::system());
+    // Waits for a save in flight, so what was flushed reaches the disk before the game ends.
+    ~FileStore() override;
+    FileStore(const FileStore&) = delete;
+    FileStore& operator=(const FileStore&) = delete;
+
+    // From now on a flush hands the save to a worker of `queue` and returns at once, so the loop never waits
+    // on the disk or on a lock another program holds: the value written stays readable meanwhile and for the
+    // rest of the run if the save fails. One save runs at a time, taking along whatever was flushed while it
+    // ran. The listener hears on the loop's thread, through the queue.
+    void saveOffLoop(frontend::LoopQueue& queue);
 
     // A name that is not 1 to 64 of A-Z, a-z, 0-9, '_' and '-' gives a handle that holds and writes nothing.
     std::unique_ptr<KeyValueHandle> open(std::string_view storeName) override;
 
-    // Whether the last flush failed to reach the disk. The listener hears the one-line reason whenever saving
-    // starts to fail (the same line goes to standard error), so a window can say so too.
+    // Whether the last save failed to reach the disk. The listener hears the one-line reason whenever saving
+    // starts to fail, once for each run of failures (the same line goes to standard error), so a window can
+    // say so too.
     bool saveFailing() const;
     void setSaveFailedListener(std::function<void(const std::string& reason)> listener);
 

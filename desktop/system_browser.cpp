@@ -39,35 +39,12 @@ void SystemBrowser::onCannotOpen(std::function<void()> hook) {
 SystemBrowser::SystemBrowser(std::string opener)
     : opener_(std::move(opener)), openers_(std::make_shared<Openers>()) {}
 
-namespace {
-
-// The byte length of a space other than ASCII's, a C1 control or an invisible mark at the start of `text`, in
-// UTF-8; 0 when there is none. An address holding one looks like something it is not.
-std::size_t hiddenSpaceAt(std::string_view text) {
-    constexpr std::string_view spaces[] = {
-        "\u00a0", "\u1680", "\u180e", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
-        "\u2006", "\u2007", "\u2008", "\u2009", "\u200a", "\u200b", "\u200c", "\u200d", "\u200e",
-        "\u200f", "\u2028", "\u2029", "\u202a", "\u202b", "\u202c", "\u202d", "\u202e", "\u202f",
-        "\u205f", "\u2060", "\u2066", "\u2067", "\u2068", "\u2069", "\u3000", "\ufeff",
-    };
-    const auto lead = static_cast<unsigned char>(text.front());
-    if (lead == 0xc2 && text.size() > 1 && static_cast<unsigned char>(text[1]) < 0xa0)
-        return 2;  // U+0080..U+009F
-    for (std::string_view space : spaces) {
-        if (text.starts_with(space)) return space.size();
-    }
-    return 0;
-}
-
-}  // namespace
-
 std::string SystemBrowser::webAddressProblem(std::string_view url) {
     if (!frontend::hasWebScheme(url)) return "a web address starting with http:// or https://";
     if (frontend::hasSpaceOrControl(url)) return "a web address with no spaces or control characters";
-    for (std::size_t i = 0; i < url.size(); ++i) {
-        if (static_cast<unsigned char>(url[i]) >= 0x80 && hiddenSpaceAt(url.substr(i)) > 0)
-            return "a web address with no spaces or invisible characters of any script";
-    }
+    // An address holding one looks like something it is not.
+    if (frontend::hasInvisibleCharacter(url))
+        return "a web address with no spaces or invisible characters of any script";
     if (url.size() > maxAddressBytes)
         return "a web address of at most " + std::to_string(maxAddressBytes) + " bytes";
     return {};

@@ -28,7 +28,8 @@ public:
     static constexpr std::size_t maxAddressBytes = 2048;
 
     // http:// or https:// (in any case) followed by something, at most maxAddressBytes long, with no spaces
-    // (ASCII or not), no control characters and no invisible marks.
+    // (ASCII or not), no control characters and none of the invisible characters the phone page refuses too
+    // (frontend/invisible_characters.h).
     static bool isWebAddress(std::string_view url) { return webAddressProblem(url).empty(); }
     // Why `url` is not such an address, in words that follow "must be": empty when it is one.
     static std::string webAddressProblem(std::string_view url);

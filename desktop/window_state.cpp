@@ -1,16 +1,16 @@
 // Reading and writing the window's size, place and full-screen state.
 #include "desktop/window_state.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sstream>
 #include <string>
 
-#include <SDL.h>
-#include <toml++/toml.h>
-
+#include "desktop/guarded_toml.h"
 #include "desktop/plain_file.h"
 #include "desktop/save_store.h"
 
@@ -69,20 +69,59 @@ std::optional<WindowState> readWindowState(const std::filesystem::path& file) {
     // A regular file of a few bytes, never a FIFO or a device the game would wait on.
     const FileRead read = readPlainFile(file, maxFileBytes);
     if (read.status != FileStatus::ok) return std::nullopt;
-    const std::string& text = read.bytes;
-    toml::table table;
-    try {
-        table = toml::parse(text);
-    } catch (const toml::parse_error&) {
-        return std::nullopt;
-    }
+    return parseWindowState(read.bytes);
+}
+
+std::optional<WindowState> parseWindowState(std::string_view text) {
+    // The player may edit it: read through the same guard as the settings.
+    const GuardedToml parsed = parseGuardedToml(text);
+    if (!parsed.problem.empty()) return std::nullopt;
+    const toml::table& table = parsed.table;
     const auto x = whole(table, "x", -maxCoordinate, maxCoordinate);
     const auto y = whole(table, "y", -maxCoordinate, maxCoordinate);
     const auto width = whole(table, "width", minSize, maxSize);
     const auto height = whole(table, "height", minSize, maxSize);
     const std::optional<bool> fullscreen = table["fullscreen"].value_exact<bool>();
     if (!x || !y || !width || !height || !fullscreen) return std::nullopt;
-    return WindowState{*x, *y, *width, *height, *fullscreen};
+    return fitToScreens({*x, *y, *width, *height, *fullscreen}, {}, 1, 1);
+}
+
+std::vector<ScreenArea> usableScreenAreas() {
+    std::vector<ScreenArea> screens;
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+            screens.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+    }
+    return screens;
+}
+
+WindowState fitToScreens(WindowState state, const std::vector<ScreenArea>& screens, int smallestWidth,
+                         int smallestHeight) {
+    state.width = std::clamp(state.width, smallestWidth, largestWindow);
+    state.height = std::clamp(state.height, smallestHeight, largestWindow);
+    if (screens.empty()) return state;
+    const auto on = [](const ScreenArea& s, long long x, long long y) {
+        return x >= s.x && x < static_cast<long long>(s.x) + s.width && y >= s.y &&
+               y < static_cast<long long>(s.y) + s.height;
+    };
+    const long long centreX = static_cast<long long>(state.x) + state.width / 2;
+    const long long centreY = static_cast<long long>(state.y) + state.height / 2;
+    auto found = std::find_if(screens.begin(), screens.end(),
+                              [&](const ScreenArea& s) { return on(s, centreX, centreY); });
+    if (found == screens.end())  // a window far larger than its screen has its centre beyond it
+        found = std::find_if(screens.begin(), screens.end(),
+                             [&](const ScreenArea& s) { return on(s, state.x, state.y); });
+    const ScreenArea& screen = found != screens.end() ? *found : screens.front();
+    state.width = std::max(std::min(state.width, screen.width), smallestWidth);
+    state.height = std::max(std::min(state.height, screen.height), smallestHeight);
+    // A window put back on its screen is seen whole, or at least from its top left corner; one whose screen
+    // has gone keeps its place, which no screen shows, and so opens in the middle of one.
+    if (found == screens.end()) return state;
+    state.x = std::max(std::min(state.x, screen.x + screen.width - state.width), screen.x);
+    state.y = std::max(std::min(state.y, screen.y + screen.height - state.height), screen.y);
+    return state;
 }
 
 bool writeWindowState(const std::filesystem::path& file, const WindowState& state) {

@@ -1,9 +1,56 @@
-// The scheme and the plain characters of a web address.
+// The scheme, the plain characters and the invisible ones of a web address.
 #include "frontend/web_address.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "frontend/invisible_characters.h"
 
 namespace pictolock::frontend {
+
+namespace {
+
+// The code point of the well-formed UTF-8 sequence of `length` bytes at the start of `text`, from U+0080 up;
+// nothing (length 0) otherwise.
+std::pair<std::size_t, char32_t> utf8At(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (text.empty()) return {0, 0};
+    const unsigned char lead = byte(0);
+    const std::size_t length = lead >= 0xf0 && lead <= 0xf4   ? 4
+                               : lead >= 0xe0 && lead <= 0xef ? 3
+                               : lead >= 0xc2 && lead <= 0xdf ? 2
+                                                              : 0;
+    if (length == 0 || text.size() < length) return {0, 0};
+    char32_t point = lead & (0x7f >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xc0) != 0x80) return {0, 0};
+        point = point << 6 | (byte(i) & 0x3f);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < smallest[length] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff) return {0, 0};
+    return {length, point};
+}
+
+// The lookup below halves the table; a range out of order would hide the ones after it.
+constexpr bool tableInOrder() {
+    for (std::size_t i = 0; i < std::size(invisibleCharacters); ++i) {
+        const CodePointRange& range = invisibleCharacters[i];
+        if (range.first > range.last || (i > 0 && range.first <= invisibleCharacters[i - 1].last + 1))
+            return false;
+    }
+    return true;
+}
+static_assert(tableInOrder());
+
+bool isInvisible(char32_t point) {
+    const auto after =
+        std::upper_bound(std::begin(invisibleCharacters), std::end(invisibleCharacters), point,
+                         [](char32_t p, const CodePointRange& range) { return p < range.first; });
+    return after != std::begin(invisibleCharacters) && point <= std::prev(after)->last;
+}
+
+}  // namespace
 
 bool hasWebScheme(std::string_view url) {
     const auto startsWith = [url](std::string_view scheme) {
@@ -19,6 +66,19 @@ bool hasSpaceOrControl(std::string_view url) {
         const auto byte = static_cast<unsigned char>(c);
         return byte <= ' ' || byte == 0x7f;
     });
+}
+
+std::size_t invisibleCharacterAt(std::string_view text) {
+    const auto [length, point] = utf8At(text);
+    return length > 0 && isInvisible(point) ? length : 0;
+}
+
+bool hasInvisibleCharacter(std::string_view url) {
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        if (static_cast<unsigned char>(url[i]) >= 0x80 && invisibleCharacterAt(url.substr(i)) > 0)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace pictolock::frontend

@@ -1,6 +1,7 @@
 // The first look at a web address the game is to open, the same in every front end.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace pictolock::frontend {
@@ -10,5 +11,13 @@ bool hasWebScheme(std::string_view url);
 
 // An ASCII space or control character anywhere in it.
 bool hasSpaceOrControl(std::string_view url);
+
+// The length of the UTF-8 sequence at the start of `text` when it stands for one of the characters in
+// invisible_characters.h (a space of another script, a control, a mark that shows nothing or turns the text
+// around); 0 for any other character and for bytes that are not UTF-8.
+std::size_t invisibleCharacterAt(std::string_view text);
+
+// One of those anywhere in it.
+bool hasInvisibleCharacter(std::string_view url);
 
 }  // namespace pictolock::frontend

@@ -1,4 +1,5 @@
-// Fuzzes the settings reader: any text is refused with one plain line or gives addresses the game opens.
+// Fuzzes the readers of the player's TOML files: any settings text is refused with one plain line or gives
+// addresses the game opens; any window state is refused or gives a size a window can have.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "desktop/settings_file.h"
 #include "desktop/system_browser.h"
+#include "desktop/window_state.h"
 #include "fuzz/fuzz_rules.h"
 
 using namespace pictolock;
@@ -20,6 +22,8 @@ using pictolock::fuzz::require;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > maxSettingsBytes) return 0;  // the reader refuses such a file before parsing it
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (const auto state = parseWindowState(text))
+        require("window state", state->width > 0 && state->height > 0, "a kept window has a size");
     const auto read = parseSettings(text, "settings.toml");
     if (const auto* error = std::get_if<SettingsError>(&read)) {
         require("settings", plainLine(error->message()), "a refusal is one line with no control characters");

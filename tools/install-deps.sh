@@ -14,7 +14,7 @@ play="cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libcairo2
 # browser tests, the fonts and cues it ships.
 test="libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
     xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils xfonts-base appstream git man-db
-    emscripten nodejs chromium python3 python3-fonttools python3-brotli librsvg2-bin lame fonts-liberation"
+    emscripten nodejs chromium python3 python3-fonttools python3-brotli librsvg2-bin lame fonts-liberation unicode-data"
 
 case "${1:-}" in
 play) packages=$play ;;

@@ -104,7 +104,8 @@ std::unique_ptr<KeyValueHandle> LocalStorageStore::open(std::string_view storeNa
 }
 
 bool NewTabBrowser::isWebAddress(std::string_view url) {
-    return frontend::hasWebScheme(url) && !frontend::hasSpaceOrControl(url);
+    return frontend::hasWebScheme(url) && !frontend::hasSpaceOrControl(url) &&
+           !frontend::hasInvisibleCharacter(url);
 }
 
 void NewTabBrowser::openUrl(std::string_view url) {

@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <functional>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -158,6 +163,63 @@ TEST_F(AnalyticsLogTest, PastItsSizeTheLogStartsAfreshKeepingOneOlderLog) {
     EXPECT_EQ(json::parse(newest.back())["name"], "Level 29");
     for (const fs::path& log : {file, fs::path(file.string() + ".1")}) {
         for (const std::string& line : lines(log)) EXPECT_TRUE(json::accept(line)) << line;
+    }
+}
+
+// Eight games on one data folder, started together on a log past its size, each turning it over with a slow
+// rename: the older log is kept whole and every game's line lands in the new one.
+TEST_F(AnalyticsLogTest, GamesTurningTheLogOverAtOnceKeepTheOlderLogWhole) {
+    const fs::path file = folder / "analytics.jsonl";
+    const fs::path older = file.string() + ".1";
+    constexpr int games = 8;
+    constexpr std::uint64_t rotateAt = 64 * 1024;
+    std::string full;
+    while (full.size() < rotateAt)
+        full += R"({"type": "screenview", "name": "Level 1"})"
+                "\n";
+    const auto slowRename = [](const char* from, const char* to) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a slow disk, or a busy machine
+        return ::rename(from, to);
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove(older);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << full;
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int game = 0; game < games; ++game) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(start[1]);
+                char go = 0;
+                [[maybe_unused]] const ssize_t got = ::read(start[0], &go, 1);  // all start together
+                {
+                    AnalyticsLog log(file, fixedTime, rotateAt, slowRename);
+                    log.trackScreenView("Game " + std::to_string(game));
+                }
+                ::_exit(0);
+            }
+            children.push_back(child);
+        }
+        ::close(start[0]);
+        ::close(start[1]);  // every game starts now
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::ifstream in(older, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept.size(), full.size());
+        EXPECT_TRUE(kept == full) << "the older log was replaced";
+        std::vector<std::string> names;
+        for (const std::string& line : lines(file)) names.push_back(json::parse(line)["name"]);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected;
+        for (int game = 0; game < games; ++game) expected.push_back("Game " + std::to_string(game));
+        EXPECT_EQ(names, expected);
     }
 }
 

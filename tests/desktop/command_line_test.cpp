@@ -99,6 +99,10 @@ TEST(CommandLine, AnythingElseIsOneLineNamingTheProblem) {
         {{"--window", "99999999999x960"}, "--window takes WxH"},
         {{"--colour\n\x1b[2J"}, "unknown flag '--colour\\n\\x1b[2J'"},
         {{"--ads", "pop\rups"}, "--ads takes house or none, not 'pop\\rups'"},
+        {{"--renderer", "gl\x1b[2J\n"}, "--renderer takes software or accelerated, not 'gl\\x1b[2J\\n'"},
+        // A right-to-left override would turn the rest of the line around on the terminal.
+        {{"--renderer=\u202egl"}, "--renderer takes software or accelerated, not '\\u202egl'"},
+        {{"--data\u2066-dir"}, "unknown flag '--data\\u2066-dir'"},
     };
     for (const Case& c : cases) {
         const auto parsed = parse(c.arguments);

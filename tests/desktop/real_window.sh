@@ -129,6 +129,44 @@ window-stays-put-under-a-window-manager)
     kill "$wm"
     wait "$wm" || true
     ;;
+window-larger-than-sdl-makes)
+    # Stretched past the 16384 px SDL makes and closed as usual: the next launch opens on the screen all the
+    # same, and so does one whose kept state was edited by hand to be that large.
+    : > "$work/settings.toml"
+    play() { "$bin" --data-dir "$work/data" --settings "$work/settings.toml" --ads none --no-analytics 2>> "$work/err" & }
+    play
+    pid=$!
+    id=$(window_named Pictolock) || fail "no window came up"
+    xdotool windowsize --sync "$id" 17000 640
+    sleep 1
+    quit_with_ctrl_q "$id"
+    ended "$pid" || fail "the stretched window did not end cleanly: $(cat "$work/err")"
+    width=$(sed -n 's/^width = //p' "$work/window-state.toml")
+    [ "$width" -le 1280 ] || fail "a width the screen cannot show was kept: $(cat "$work/window-state.toml")"
+    for kept in "x = 0\ny = 0\nwidth = 17000\nheight = 640\nfullscreen = false\n" \
+        "x = 100\ny = 100\nwidth = 16384\nheight = 16384\nfullscreen = false\n"; do
+        printf "$kept" > "$work/window-state.toml"
+        play
+        pid=$!
+        id=$(window_named Pictolock) || fail "no window came up over $(printf "$kept" | tr '\n' ' '): $(cat "$work/err")"
+        sleep 0.5
+        size=$(geometry "$id")
+        [ "${size%x*}" -le 1280 ] && [ "${size#*x}" -le 1024 ] || fail "the window came up at $size"
+        quit_with_ctrl_q "$id"
+        ended "$pid" || fail "the game did not end cleanly: $(cat "$work/err")"
+    done
+    # A place the window cannot be kept in is named plainly in the one line that says so.
+    odd="$work/odd$(printf '\033')[2Jdir"
+    mkdir -p "$odd/window-state.toml"
+    : > "$odd/settings.toml"
+    "$bin" --data-dir "$work/data" --settings "$odd/settings.toml" --ads none --no-analytics 2> "$work/odd.err" &
+    pid=$!
+    id=$(window_named Pictolock) || fail "no window came up"
+    quit_with_ctrl_q "$id"
+    ended "$pid" || fail "the game did not end cleanly: $(cat "$work/odd.err")"
+    grep -qF 'odd\x1b[2Jdir/window-state.toml' "$work/odd.err" || fail "the place is not named: $(od -c "$work/odd.err")"
+    if grep -qF "$(printf '\033')" "$work/odd.err"; then fail "a control character reached the terminal"; fi
+    ;;
 resized-window-draws-as-a-new-one)
     # Grown and shrunk, the window ends up showing exactly what a window opened at that size shows: no
     # pixel left from another size, none missing, every colour where it belongs.

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/save_store.h"
+#include "frontend/loop_queue.h"
 #include "services/game_state.h"
 #include "services/progress_store.h"
 #include "tests/desktop/small_disk.h"
@@ -116,6 +117,54 @@ TEST_F(SaveStoreTest, EveryReadSeesTheFileAsItIsNowAndAFlushKeepsTheNumbersItDoe
         << "5.5 is no level the game writes: the file it was in is kept";
 }
 
+TEST_F(SaveStoreTest, EveryMalformedSaveIsKeptBesideTheOldestFewAndTheNewest) {
+    FileStore store(folder);
+    auto handle = store.open(saveName);
+    for (int spoilt = 1; spoilt <= 7; ++spoilt) {
+        std::ofstream(saveFile()) << "{\"savedLevel\": \"spoilt " << spoilt << "\"}";
+        handle->writeNumber("savedLevel", spoilt + 1);
+        handle->flush();
+        EXPECT_EQ(read(saveFile()), "{\"savedLevel\": " + std::to_string(spoilt + 1) + "}\n");
+    }
+    const auto kept = [&](const char* suffix) {
+        return read(folder / (saveName + ".json.corrupt" + suffix));
+    };
+    EXPECT_EQ(kept(""), R"({"savedLevel": "spoilt 1"})");
+    EXPECT_EQ(kept(".2"), R"({"savedLevel": "spoilt 2"})");
+    EXPECT_EQ(kept(".3"), R"({"savedLevel": "spoilt 3"})");
+    EXPECT_EQ(kept(".4"), R"({"savedLevel": "spoilt 4"})");
+    EXPECT_EQ(kept(".5"), R"({"savedLevel": "spoilt 7"})") << "the last place holds the newest";
+    EXPECT_EQ(namesIn(folder).size(), 6u) << "five copies and the save, nothing more";
+}
+
+TEST_F(SaveStoreTest, ASaveFileThatIsALinkIsLeftALinkAndTheFileItNamesUntouched) {
+    const fs::path elsewhere = folder / "synced" / "progress.json";
+    fs::create_directories(elsewhere.parent_path());
+    std::ofstream(elsewhere) << "{\"savedLevel\": 9}\n";
+    const fs::path dataDir = folder / "data";
+    fs::create_directory(dataDir);
+    const fs::path link = dataDir / (saveName + ".json");
+    fs::create_symlink(elsewhere, link);
+
+    FileStore store(dataDir);
+    std::vector<std::string> heard;
+    store.setSaveFailedListener([&heard](const std::string& reason) { heard.push_back(reason); });
+    MenuAndProgress game(store);
+    game.progress.restoreProgress();
+    EXPECT_EQ(game.state.levelNumberReached, 9) << "what it points at is read";
+    testing::internal::CaptureStderr();
+    game.progress.recordLevelSolved(9);
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), elsewhere);
+    EXPECT_EQ(read(elsewhere), "{\"savedLevel\": 9}\n");
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard[0].find(link.string() + " is a symbolic link"), std::string::npos) << heard[0];
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(game.state.levelNumberReached, 10) << "the level reached is kept for the run";
+}
+
 TEST_F(SaveStoreTest, AFileThatHoldsNoNumberGivesNothingAndTheNextFlushMendsIt) {
     // A hostile file: nesting deep enough to overflow the stack if it were copied or written back whole.
     const std::string deep =
@@ -169,7 +218,8 @@ TEST_F(SaveStoreTest, EveryFormOfSaveFileIsReadSafelyAndOnlyAReadableOneIsReplac
         std::function<void(const fs::path& file)> make;
         std::optional<double> read;  // what the store answers before the save
         Kept kept;
-        double after;  // what a new store reads after a save of 5
+        double
+            after;  // what a new store reads after a save of 5; what the store itself reads when left alone
     };
     const auto text = [](std::string bytes) {
         return [bytes](const fs::path& file) { std::ofstream(file, std::ios::binary) << bytes; };
@@ -194,15 +244,15 @@ TEST_F(SaveStoreTest, EveryFormOfSaveFileIsReadSafelyAndOnlyAReadableOneIsReplac
              std::ofstream(folder / "elsewhere.json") << R"({"savedLevel": 6})";
              fs::create_symlink(folder / "elsewhere.json", file);
          },
-         6, replaced, 6},
+         6, leftAlone, 6},
         {"a dangling symbolic link",
-         [](const fs::path& file) { fs::create_symlink("/nonexistent/save", file); }, std::nullopt, replaced,
+         [](const fs::path& file) { fs::create_symlink("/nonexistent/save", file); }, std::nullopt, leftAlone,
          5},
         {"a symbolic link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
-         std::nullopt, leftAlone, 0},
-        {"a folder", [](const fs::path& file) { fs::create_directory(file); }, std::nullopt, leftAlone, 0},
+         std::nullopt, leftAlone, 5},
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); }, std::nullopt, leftAlone, 5},
         {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, std::nullopt,
-         leftAlone, 0},
+         leftAlone, 5},
     };
     for (const Form& form : forms) {
         SCOPED_TRACE(form.what);
@@ -245,7 +295,12 @@ TEST_F(SaveStoreTest, EveryFormOfSaveFileIsReadSafelyAndOnlyAReadableOneIsReplac
                 EXPECT_NE(said.find("left as it is"), std::string::npos) << said;
                 EXPECT_TRUE(store.saveFailing());
                 EXPECT_EQ(fs::symlink_status(saveFile()).type(), typeBefore);
-                EXPECT_EQ(handle->readNumber("savedLevel"), 5.0) << "the level stays with the running game";
+                EXPECT_EQ(handle->readNumber("savedLevel"), form.after)
+                    << "the level stays with the running game";
+                if (wasLink && fs::exists(folder / "elsewhere.json")) {
+                    EXPECT_EQ(read(folder / "elsewhere.json"), R"({"savedLevel": 6})")
+                        << "the link's target is untouched";
+                }
                 break;
         }
         const std::vector<std::string> left = namesIn(folder);
@@ -389,6 +444,64 @@ TEST_F(SaveStoreTest, AGameWaitingOnLevelOneNeverLowersWhatAnotherGameSaved) {
     EXPECT_EQ(savedLevelIn(folder), 33.0) << "the waiting game's 2 does not land over 33";
     waiting.progress.restoreProgress();
     EXPECT_EQ(waiting.state.levelNumberReached, 33);
+}
+
+// Another program holds the save lock (as `flock -x .save-lock sleep 300` would): a right code returns at
+// once, the save waits on a worker, fails once with one line, and the level stays for the run; once the lock
+// is free the next save catches up.
+TEST_F(SaveStoreTest, ALockHeldElsewhereNeverHoldsTheLoopAndTheLevelStaysForTheRun) {
+    frontend::LoopQueue loop;
+    FileStore store(folder);
+    store.saveOffLoop(loop);
+    std::vector<std::string> heard;
+    store.setSaveFailedListener([&heard](const std::string& reason) { heard.push_back(reason); });
+    MenuAndProgress game(store);
+    game.progress.restoreProgress();
+    game.state.levelNumberReached = 1;
+
+    const int held = ::open((folder / ".save-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    testing::internal::CaptureStderr();
+    game.progress.recordLevelSolved(1);
+    // Back on the loop at once: the save is still waiting for the lock.
+    EXPECT_EQ(loop.jobsInFlight(), 1u);
+    EXPECT_FALSE(fs::exists(saveFile()));
+    game.progress.restoreProgress();
+    EXPECT_EQ(game.state.levelNumberReached, 2) << "the level is there while the save waits";
+
+    loop.waitForJobs();
+    EXPECT_TRUE(heard.empty()) << "the listener hears on the loop's turn, not on the worker";
+    loop.runPosted();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard[0].find(".save-lock has been held elsewhere"), std::string::npos) << heard[0];
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(store.saveFailing());
+    game.progress.restoreProgress();
+    EXPECT_EQ(game.state.levelNumberReached, 2) << "the level is kept for the run";
+
+    ::close(held);
+    game.progress.recordLevelSolved(2);
+    loop.waitForJobs();
+    loop.runPosted();
+    EXPECT_EQ(read(saveFile()), "{\"savedLevel\": 3}\n");
+    EXPECT_FALSE(store.saveFailing());
+    EXPECT_EQ(heard.size(), 1u);
+}
+
+// A save handed off as the game ends still lands: the store waits for it.
+TEST_F(SaveStoreTest, ASaveHandedOffAsTheGameEndsStillReachesTheDisk) {
+    frontend::LoopQueue loop;
+    {
+        FileStore store(folder);
+        store.saveOffLoop(loop);
+        auto handle = store.open(saveName);
+        for (int level = 2; level <= 6; ++level) {
+            handle->writeNumber("savedLevel", level);
+            handle->flush();  // one save at a time; the later levels go along with the next
+        }
+    }
+    EXPECT_EQ(read(saveFile()), "{\"savedLevel\": 6}\n");
 }
 
 TEST_F(SaveStoreTest, TemporariesLeftByAKilledSaveGoAtTheNextStartAndNothingElseDoes) {

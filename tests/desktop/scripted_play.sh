@@ -69,6 +69,16 @@ script-error)
     printf 'wait 2500\nexpect screen L7\n' > "$work/wrong.script"
     if play --script "$work/wrong.script" 2> "$work/wrong.err"; then fail "a failing expectation passed"; fi
     grep -q "wrong.script:2:" "$work/wrong.err" || fail "the error names no line: $(cat "$work/wrong.err")"
+    # The script's own words come back escaped: no control character and no bidirectional override reaches
+    # the terminal.
+    esc=$(printf '\033') rlo=$(printf '\342\200\256')
+    for command in mouse "push tap" "expect focus" "expect hover" "expect notice"; do
+        printf 'wait 2500\n%s odd%s[2J%sgnp\n' "$command" "$esc" "$rlo" > "$work/odd.script"
+        if play --script "$work/odd.script" 2> "$work/odd.err"; then fail "$command with odd words passed"; fi
+        grep -qF 'odd\x1b[2J\u202egnp' "$work/odd.err" || fail "$command: not escaped: $(od -c "$work/odd.err")"
+        if grep -qF -e "$esc" -e "$rlo" "$work/odd.err"; then fail "$command: sent as it is: $(od -c "$work/odd.err")"; fi
+        [ "$(wc -l < "$work/odd.err")" -eq 1 ] || fail "$command: not one line: $(od -c "$work/odd.err")"
+    done
     ;;
 hostile-files)
     # Whatever sits where the game's files go, the game neither hangs nor crashes, and says what is wrong in one
@@ -86,6 +96,15 @@ hostile-files)
         one_line "$work/err" "script $script"
         grep -q "not a regular file" "$work/err" || fail "script $script: $(cat "$work/err")"
     done
+    # A file that claims to be regular and then waits for data that may never come (the kernel's log).
+    if [ -e /proc/kmsg ]; then
+        for flag in --settings --script; do
+            if timeout 20 "$bin" --data-dir "$data" --settings "$scripts/test-settings.toml" "$flag" /proc/kmsg \
+                2> "$work/err"; then fail "$flag /proc/kmsg was taken"; fi
+            one_line "$work/err" "$flag /proc/kmsg"
+            grep -q "/proc/kmsg" "$work/err" || fail "$flag /proc/kmsg: $(cat "$work/err")"
+        done
+    fi
     # A FIFO as the save file and a link as the analytics log: the game plays on; the FIFO is left as it is, and
     # nothing is written through the link.
     rm -rf "$data" && mkdir -p "$data"
@@ -114,6 +133,12 @@ shots-stay-in-their-folder)
     if play --script "$scripts/first-launch.script" 2> "$work/err"; then fail "a shot went through a link"; fi
     grep -q "loading.png is a symbolic link" "$work/err" || fail "the shot's line: $(cat "$work/err")"
     [ "$(cat "$work/outside.png")" = "keep me" ] || fail "the link's target was written"
+    # A hard link planted the same way: the file it is a second name of keeps its bytes.
+    rm -f "$work/loading.png" && ln "$work/outside.png" "$work/loading.png"
+    if play --script "$scripts/first-launch.script" 2> "$work/err"; then fail "a shot went through a hard link"; fi
+    grep -q "loading.png is a hard link to a file elsewhere" "$work/err" || fail "the shot's line: $(cat "$work/err")"
+    [ "$(cat "$work/outside.png")" = "keep me" ] || fail "the hard link's file was written"
+    rm -f "$work/loading.png"
     rm -rf "$work/shots" && mkdir "$work/shots"
     play --shots "$work/shots" --script "$scripts/first-launch.script"
     [ -s "$work/shots/level-2.png" ] || fail "no shot in --shots"
@@ -174,6 +199,41 @@ progress-not-saved)
     play --script "$scripts/progress-not-saved.script" 2> "$work/progress-not-saved.err"
     [ "$(grep -c "cannot save progress" "$work/progress-not-saved.err")" -le 1 ] ||
         fail "more than one line about saving: $(cat "$work/progress-not-saved.err")"
+    ;;
+progress-not-saved-twice)
+    # Two runs of failures, each with its notice, and no wait in between: another program holds the save lock
+    # through level 1's save (it lets go once the game has said so), level 2 is saved on the last free page
+    # of a small disk, and level 3 finds the disk full. The level reached stays for the run.
+    [ "$(id -u)" -eq 0 ] || { echo "mounting a small tmpfs needs root"; exit 77; }
+    mount -t tmpfs -o size=64k,mode=0700 tmpfs "$data"
+    trap 'umount -l "$data" 2> /dev/null || true' EXIT
+    rm -f "$work/release" && mkfifo "$work/release"
+    flock -x "$data/.save-lock" sh -c 'read -r line < "$1"' sh "$work/release" &
+    holder=$!
+    while flock -n "$data/.save-lock" true; do sleep 0.05; done
+    dd if=/dev/zero of="$data/filler" bs=4096 2> /dev/null || true
+    size=$(stat -c %s "$data/filler")
+    truncate -s $(( ((size + 4095) / 4096 - 1) * 4096 )) "$data/filler"
+    "$writer" > "$work/every-level.script"
+    {
+        sed -n '1,/^expect screen L2$/p' "$work/every-level.script"
+        echo "expect notice Progress cannot be saved"
+        sed -n '/^expect screen L2$/,/^expect screen L3$/p' "$work/every-level.script" | sed 1d
+        printf 'wait 3500\nexpect notice\n'
+        sed -n '/^expect screen L3$/,/^expect screen L4$/p' "$work/every-level.script" | sed 1d
+        printf 'expect notice Progress cannot be saved\nkey Escape\nframes 2\nexpect screen Menu\n'
+        printf 'expect text levelMenuText 4\nquit\n'
+    } > "$work/twice.script"
+    play --no-analytics --script "$work/twice.script" 2> "$work/twice.err" &
+    game=$!
+    for _ in $(seq 200); do grep -q "cannot save progress" "$work/twice.err" && break; sleep 0.1; done
+    echo done > "$work/release"
+    wait "$holder"
+    wait "$game" || fail "the game failed: $(cat "$work/twice.err")"
+    [ "$(grep -c "cannot save progress" "$work/twice.err")" -eq 2 ] || fail "not two lines: $(cat "$work/twice.err")"
+    grep -q "save-lock has been held elsewhere" "$work/twice.err" || fail "the lock's line: $(cat "$work/twice.err")"
+    grep -q "No space left on device" "$work/twice.err" || fail "the disk's line: $(cat "$work/twice.err")"
+    grep -q '"savedLevel": *3' "$data/savedLevelSharedObject.json" || fail "level 2 was not saved"
     ;;
 *)
     fail "unknown case $case_name"

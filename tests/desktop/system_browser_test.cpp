@@ -132,7 +132,13 @@ TEST(SystemBrowser, AnAddressTooLongForABrowserOrWithHiddenSpacesIsNoWebAddress)
     EXPECT_TRUE(SystemBrowser::isWebAddress(base + std::string(2048 - base.size(), 'a')));
     EXPECT_FALSE(SystemBrowser::isWebAddress(base + std::string(2049 - base.size(), 'a')));
     for (const char* hidden :
-         {"\u00a0", "\u0085", "\u2003", "\u200b", "\u2028", "\u202e", "\u3000", "\ufeff"}) {
+         {"\u00a0", "\u0085", "\u2003", "\u200b", "\u2028", "\u202e", "\u3000", "\ufeff",
+          // Marks, fillers and tags that draw nothing: the soft hyphen, the grapheme joiner, the Arabic
+          // letter mark, Hangul's fillers, Khmer's inherent vowel, a Mongolian variation selector, invisible
+          // operators, a deprecated format control, the blank Braille pattern, an emoji variation selector, a
+          // tag letter.
+          "\u00ad", "\u034f", "\u061c", "\u115f", "\u17b4", "\u180b", "\u2061", "\u2064", "\u206a", "\u2800",
+          "\u3164", "\ufe0f", "\uffa0", "\U000E0041"}) {
         EXPECT_FALSE(SystemBrowser::isWebAddress(base + "a" + hidden + "b")) << hidden;
     }
     EXPECT_TRUE(SystemBrowser::isWebAddress(base + "Жёлтый-ключ")) << "letters of any script are fine";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "tests/desktop/temp_folder.h"
 
@@ -51,16 +52,51 @@ TEST_F(WindowStateTest, ABadFileIsIgnored) {
         "x = \"left\"\ny = 2\nwidth = 300\nheight = 500\nfullscreen = false\n",
         "x = 1\ny = 2\nwidth = 300.5\nheight = 500\nfullscreen = false\n",
         "x = 1\ny = 2\nwidth = 300\nheight = 500\nfullscreen = \"yes\"\n",
+        // A mark of another script where the parser expects a space: read through the settings' guard, never
+        // handed to the parser as it is.
+        "x = 1 \u0363\ny = 2\nwidth = 300\nheight = 500\nfullscreen = false\n",
+        "x = 1\ny = 2\nwidth = 300\nheight = 500\nfullscreen = false\n\u3000\n",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         put(text);
         EXPECT_EQ(readWindowState(file()), std::nullopt);
     }
+    put("# the player's own note: caf\u00e9\nx = 1\ny = 2\nwidth = 300\nheight = 500\nfullscreen = false\n");
+    EXPECT_EQ(readWindowState(file()), (WindowState{1, 2, 300, 500, false})) << "any script in a comment";
     put(std::string(5000, '#'));
     EXPECT_EQ(readWindowState(file()), std::nullopt) << "too large to be ours";
     std::filesystem::remove(file());
     EXPECT_EQ(readWindowState(file()), std::nullopt) << "missing";
+}
+
+TEST_F(WindowStateTest, ASizeBeyondWhatSdlMakesComesBackAsTheLargestItDoes) {
+    put("x = 0\ny = 0\nwidth = 17000\nheight = 640\nfullscreen = false\n");
+    EXPECT_EQ(readWindowState(file()), (WindowState{0, 0, largestWindow, 640, false}));
+}
+
+TEST(WindowFit, AKeptWindowFitsTheScreenItsCentreIsOnAndIsSeenWhole) {
+    const std::vector<ScreenArea> screens = {{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}};
+    struct Case {
+        WindowState kept;
+        WindowState fitted;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{100, 50, 450, 800, false}, {100, 50, 450, 800, false}, "a window that fits stays as it was"},
+        {{0, 0, 17000, 640, false}, {0, 0, 1920, 640, false}, "wider than the screen"},
+        {{100, 100, 16384, 16384, true},
+         {0, 0, 1920, 1050, true},
+         "the size SDL allows, but no screen shows"},
+        {{2000, 900, 450, 800, false}, {2000, 224, 450, 800, false}, "off the bottom of the second screen"},
+        {{1700, 10, 450, 500, false}, {1920, 10, 450, 500, false}, "its centre is on the second screen"},
+        {{-5000, 40, 450, 800, false}, {-5000, 40, 450, 800, false}, "no screen there: opened in the middle"},
+        {{10, 10, 100, 100, false}, {10, 10, 270, 480, false}, "never smaller than the smallest window"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fitToScreens(c.kept, screens, 270, 480), c.fitted) << c.why;
+    EXPECT_EQ(fitToScreens({0, 0, 20000, 900, false}, {}, 270, 480),
+              (WindowState{0, 0, largestWindow, 900, false}))
+        << "with no screen known, no larger than SDL makes";
 }
 
 TEST_F(WindowStateTest, AWriteThatCannotHappenLeavesTheOldStateAlone) {

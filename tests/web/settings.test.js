@@ -75,6 +75,11 @@ test("a faulty settings.json shows one line saying what is wrong, and no game", 
     { file: '{"facebookPageUrl": "javascript:alert(1)"}', says: /facebookPageUrl/ },
     { file: '{"moreGamesUrl": "ftp://store.test/"}', says: /moreGamesUrl/ },
     { file: '{"adUnitId": 42}', says: /adUnitId/ },
+    // Characters that show nothing, each hiding in an address that looks plain: the game's own table.
+    ...["\\u00ad", "\\u061c", "\\u2064", "\\u202e", "\\u3164", "\\udb40\\udc41"].map((hidden) => ({
+      file: `{"moreGamesUrl": "https://store.test/a${hidden}b"}`,
+      says: /moreGamesUrl/,
+    })),
   ];
   for (const { file, says } of cases) {
     const dir = h.copyOfSite({ "settings.json": file });

@@ -6,6 +6,8 @@ the web app manifest with its icons and the offline service worker, in one folde
 
 What lands in the folder:
     index.html, js/*.js          the page (from web/)
+    js/invisible_characters.js   the characters no web address may hold, from frontend/invisible_characters.h,
+                                 the table the game's own checks use
     pictolock.js, pictolock.wasm the game, as emscripten built it
     assets/layout.txt            where every control sits
     assets/assets.pack           every art file and cue in one file: the SVGs, each picture with text
@@ -97,6 +99,7 @@ def main():
 
 def build(assets, web, wasm_dir, out):
     copy_page(web, out)
+    write_invisible_characters(os.path.join(out, "js", "invisible_characters.js"))
     for name in ("pictolock.js", "pictolock.wasm"):
         source = os.path.join(wasm_dir, name)
         if not os.path.isfile(source):
@@ -138,6 +141,25 @@ def copy_page(web, out):
     for name in sorted(os.listdir(web)):
         if name.endswith(".css"):
             copy(os.path.join(web, name), os.path.join(out, name))
+
+
+INVISIBLE_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "frontend",
+                               "invisible_characters.h")
+
+
+def write_invisible_characters(target):
+    """The page's copy of the game's table of invisible characters, as one regular expression."""
+    with open(INVISIBLE_TABLE, encoding="utf-8") as f:
+        ranges = re.findall(r"\{0x([0-9A-Fa-f]+), 0x([0-9A-Fa-f]+)\}", f.read())
+    if not ranges:
+        sys.exit(f"build_site: no ranges in {INVISIBLE_TABLE}")
+    body = "".join(f"\\u{{{first}}}-\\u{{{last}}}" for first, last in ranges)
+    text = (
+        "// The characters no web address may hold: made by build_site.py from frontend/invisible_characters.h.\n"
+        '"use strict";\n'
+        f"self.pictolockInvisibleCharacters = /[{body}]/u;\n"
+    )
+    write(target, text.encode("utf-8"))
 
 
 # --- Art --------------------------------------------------------------------------------------------------

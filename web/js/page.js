@@ -45,6 +45,8 @@
   // http or https, at most 2048 bytes, with no spaces, control characters or invisible characters of any script.
   function isWebAddress(text) {
     const plain = /^https?:\/\/[^\s\x00-\x1f\x7f-\x9f\u180e\u200b-\u200f\u202a-\u202e\u2060\u2066-\u2069\ufeff]+$/i;
+    const invisible = self.pictolockInvisibleCharacters; // the game's own table (js/invisible_characters.js)
+    if (invisible && invisible.test(text)) return false;
     return plain.test(text) && new TextEncoder().encode(text).length <= 2048;
   }
 
