@@ -157,13 +157,14 @@ no-display)
     SDL_VIDEODRIVER=nonexistent "$bin" --data-dir "$data" 2> "$work/bad-driver.err" || status=$?
     [ "$status" -eq 1 ] || fail "with a driver that cannot start the game ended with $status"
     [ "$(wc -l < "$work/bad-driver.err")" -eq 1 ] || fail "more than one line: $(cat "$work/bad-driver.err")"
-    # A display named but not there: the line names it, and nothing of the system's own is added.
+    # A display named but not there (far above the ones the other tests' servers take): the line names it,
+    # and nothing of the system's own is added.
     status=0
-    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:99 timeout 20 "$bin" --data-dir "$data" \
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:59999 timeout 20 "$bin" --data-dir "$data" \
         2> "$work/display-gone.err" || status=$?
     [ "$status" -eq 1 ] || fail "with a display that is not there the game ended with $status"
     [ "$(wc -l < "$work/display-gone.err")" -eq 1 ] || fail "not one line: $(cat "$work/display-gone.err")"
-    grep -q "cannot open the display :99" "$work/display-gone.err" ||
+    grep -q "cannot open the display :59999" "$work/display-gone.err" ||
         fail "the line does not name the display: $(cat "$work/display-gone.err")"
     status=0
     mkdir -p "$work/run"
