@@ -145,16 +145,19 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     {17, "504", "multiply the corners"},
 
     // Level 18 (four wheels of X, T, N, E). Picture: four trays in a 2 x 2 grid, numbered 1 to 4 in
-    // circles, each holding a few loose sticks that were pulled apart but kept pointing the way they did.
-    // Tray 1: two long upright sticks and one long stick slanting from top left to bottom right. Tray 2:
-    // one long upright stick and three short flat sticks. Tray 3: two long slanting sticks, one leaning
-    // each way, lying crossed at their middles, one on top of the other. Tray 4: one long flat stick above one long upright of the same length. On the
-    // right, an example card: two uprights and a short bar lying apart, small arrows pushing them together,
-    // and below them the finished H. The numbers 1 to 4 stand above the four answer boxes.
-    // Solution: push each box's sticks back together into a letter the wheels offer: two uprights and a
-    // diagonal make N, an upright and three short bars make E, two crossing slants make X, and an upright
-    // under a flat bar makes T. NEXT. Only E takes four sticks and only N three; of the two-stick sets
-    // only the crossed pair can be X.
+    // circles, each holding a few loose sticks scattered about, none of them yet in the shape of a letter.
+    // Tray 1: a long stick slanting from top left to bottom right and two long uprights at different
+    // heights. Tray 2: one long upright and three short flat sticks lying here and there. Tray 3: two long
+    // slanting sticks, one leaning each way, lying apart like a roof. Tray 4: one long upright and one long
+    // flat stick of the same length, lying apart like an L. On the right, an example card: two uprights at
+    // different heights and a short bar lying below them, small arrows sliding each straight to its place,
+    // and below them the finished H with its bar tucked between the uprights. A glue bottle stands under
+    // the card. The numbers 1 to 4 stand above the four answer boxes.
+    // Solution: as in the example, the sticks slide together without turning into a letter the wheels
+    // offer: two uprights with a slant falling to the right between them make N, an upright and three short
+    // bars make E, two crossing slants make X, and an upright under a flat bar makes T. NEXT. Only E takes
+    // four sticks and only N three; of the two-stick sets the slants can only cross into X and the upright
+    // and flat only into T.
     {18, "NEXT", "letters from the wheel"},
 
     // Level 19 (four letter wheels). Picture: a tall wooden door with a closed padlock. A paper note
@@ -199,12 +202,12 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // 54 + 40 = 94. Top: 92 + 94 = 186.
     {23, "186", "work back from 38"},
 
-    // Level 24 (four letter wheels). Picture: four big alarm clocks on two shelves, two on each, each with
-    // a round tag numbered 1 to 4 at its upper left (top row 1 and 2, bottom row 3 and 4); the same numbers
-    // stand above the four boxes. Each dial shows all twelve hour numbers, a long thin minute hand straight
-    // up at the 12 and a short thick hour hand: clock 1 shows 8 o'clock, clock 2 9 o'clock, clock 3
-    // 4 o'clock, clock 4 5 o'clock. To the right a hanging sign reads "1=A".
-    // Solution: each clock's hour becomes the letter at that place in the alphabet, as the label shows:
+    // Level 24 (four letter wheels). Picture: four big round wall clocks in a 2 x 2 grid, each with a
+    // coloured rim and a round tag numbered 1 to 4 at its upper left; the same numbers stand above the four
+    // boxes. Each dial shows all twelve hour numbers spaced well apart, a long minute hand straight up at
+    // the 12 and a short thick hour hand: clock 1 shows 8 o'clock, clock 2 9 o'clock, clock 3 4 o'clock,
+    // clock 4 5 o'clock. To the right a hanging sign reads "1=A".
+    // Solution: each clock's hour becomes the letter at that place in the alphabet, as the sign shows:
     // 8 = H, 9 = I, 4 = D, 5 = E, so HIDE.
     {24, "HIDE", "only the hours matter"},
 
