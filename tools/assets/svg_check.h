@@ -29,4 +29,27 @@ SvgReport checkSvg(std::string_view text);
 // clip (a sky, the sea, the ground). Answers every fault found.
 std::vector<std::string> checkArtLayout(std::string_view text);
 
+// What a player must read, measured as it comes out on a small phone: the design space's 720 px across a
+// screen 360 CSS px wide. The floors, in CSS px, and why they are what they are, are in assets/ART.md.
+struct PhoneLegibility {
+    std::vector<std::string> faults;  // empty when the file passes
+    // The smallest of each, in CSS px on the phone; nothing when the file has none.
+    std::optional<double> smallestTextHeight;  // the height of a capital or digit
+    std::optional<double> smallestDot;         // the thinnest width of a filled mark
+    std::optional<double> smallestLine;        // the width of a stroked mark
+    std::optional<double> smallestDotGap;      // the clear space between two filled marks
+};
+inline constexpr double phoneScale = 360.0 / 720.0;
+inline constexpr double textHeightFloor = 10;  // CSS px: capitals and digits of 28 px DejaVu Sans
+inline constexpr double dotFloor = 8;          // CSS px: a counted dot, a dash, a pip
+inline constexpr double lineFloor = 3;         // CSS px: a stroke whose presence or shape is read
+inline constexpr double dotGapFloor = 4;       // CSS px between two counted dots
+inline constexpr double textGapFloor = 2;      // CSS px between two texts
+
+// Checks, for a file that passes checkSvg, that every text and every shape marked class="mark" (itself or
+// a group round it: a shape whose presence, count, size or form the puzzle reads) is big enough to read on
+// the phone, and that neither crowds its neighbours: each text is tall enough, each mark wide or thick
+// enough, filled marks are far enough apart to be counted and texts do not run into each other.
+PhoneLegibility checkPhoneLegibility(std::string_view text);
+
 }  // namespace pictolock
