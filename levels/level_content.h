@@ -120,12 +120,13 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // RAIN (coat, drop, fall) are not three letters or make nothing with TIE. Answer BOW.
     {14, "BOW", "two compound words"},
 
-    // Level 15 (three digit wheels). Picture: three dice standing on a glass shelf, drawn in 3D with the
-    // top face and two front faces showing. Top faces, left to right: 2, 6 and 3 pips. Front faces: left
-    // die 1 and 3 pips, middle die 2 and 3, right die 1 and 5. Under the shelf, an upward arrow points at
-    // the underside of each die, with an empty box under each arrow and a small eye at each arrow's tail
-    // looking up; through the glass the undersides show as blank squares. In a corner, a small key under the
-    // word "opposite" joins pip faces in pairs: 1 with 6, 2 with 5, 3 with 4.
+    // Level 15 (three digit wheels). Picture: three big dice standing in a row on a glass shelf, drawn in
+    // 3D with the top face, the front face and a narrow right side showing. Top faces, left to right: 2, 6
+    // and 3 pips, the pips big and the 6 in two clear rows of three. Front faces: 3, 4 and 5 pips. Under the
+    // shelf, an upward arrow points at the underside of each die, with an empty box under each arrow and a
+    // small eye at each arrow's tail looking up; through the glass the undersides show as blank squares. In
+    // a corner, a key under the word "opposite" pairs the pip counts with double arrows: 1 with 6, 2 with 5,
+    // 3 with 4.
     // Solution: the face on the shelf is the one opposite the top face: 2 gives 5, 6 gives 1 and 3 gives
     // 4, so 514. The front faces are not asked for; the arrows point at the undersides.
     {15, "514", "bottom is opposite top"},
@@ -178,9 +179,10 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     {20, "608", "match the teeth"},
 
     // Level 21 (three letter wheels). Picture: a lighthouse on a rock in thick fog, its beam sending out
-    // three flash groups, each drawn inside its own box as dots and dashes: box 1 "..-.", box 2 "---",
-    // box 3 "--.". In a lower corner, a key of eight letters, each row well inside its box: E ".", F "..-.", G "--.", M "--",
-    // N "-.", O "---", S "...", T "-". Three empty boxes.
+    // three flash groups, each drawn inside its own numbered box as big round dots and long dashes with
+    // clear gaps: box 1 "..-.", box 2 "---", box 3 "--.". In the lower right, a key of eight letters, one
+    // to a row: E ".", F "..-.", G "--.", M "--", N "-.", O "---", S "...", T "-". Three empty boxes,
+    // numbered like the flash groups.
     // Solution: this is Morse code; box 1 is F, box 2 is O and box 3 is G: FOG. Each box holds exactly one
     // letter, so the letters cannot run together, and each box matches exactly one entry of the key.
     {21, "FOG", "a letter per box"},
@@ -271,8 +273,8 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Level 30 (four letter wheels). Picture: a beach in three plain bands, sky, sea and sand, with no sun,
     // no clouds and no marks on the water. In the sky: one big diamond kite with a plain ribbon tail. On the
     // sand, mixed up in two rows: four beach balls, all the same size and pattern, two anchors and three
-    // crabs. Nothing else is drawn. Above the four answer boxes, left to right: four dots, two dots, three
-    // dots and one dot.
+    // crabs. Nothing else is drawn. Above the four answer boxes, left to right, big dots: four dots, two
+    // dots, three dots and one dot.
     // Solution: the dots say how many: the thing seen four times (balls) gives the first letter, twice
     // (anchors) the second, three times (crabs) the third and once (the kite) the fourth. Initials: BACK.
     // Sand, sea and sky are each seen once too, but their S gives BACS, which is no word.
@@ -304,14 +306,15 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Level 33 (four letter wheels). Picture: an old map drawn as a 5 x 5 grid of squares, each holding one
     // capital letter, except the fourth square of the top row, which holds a small ship (the start). Rows,
     // top to bottom: K A R (ship) G / D M B H L / P Y I C F / T V J X O / Q U A Z R. In a corner, a turned
-    // compass rose: its N arrow points to the left of the picture, with E at the top, S at the right and W
-    // at the bottom, all four letters written. A scroll lists four numbered moves, each a compass letter
-    // and a die face giving the number of squares: 1. S and one pip, 2. W and three pips, 3. E and two
-    // pips, 4. N and four pips. A footprint icon stands beside each move and above each answer box.
-    // Solution: on this map S is right, W is down, E is up and N is left. From the ship: one right lands
-    // on G, three down on O, two up on L, four left on D: GOLD. Taking north as up sends the route off the
-    // map on the last move, and so does every other way of turning the rose; the grid holds no N, E, S or
-    // W, and G, O, L and D appear only once each.
+    // compass rose: its N arrow points to the left of the picture, with E at the top, S at the right and W at
+    // the bottom, all four letters written big and clear of the rose's points. A scroll lists four numbered
+    // moves, each a compass letter and a big die face giving the number of squares: 1. S and one pip, 2. W
+    // and three pips, 3. E and two pips, 4. N and four pips. A footprint icon stands beside each move and
+    // above each answer box.
+    // Solution: on this map S is right, W is down, E is up and N is left. From the ship: one right lands on
+    // G, three down on O, two up on L, four left on D: GOLD. Taking north as up sends the route off the map
+    // on the last move, and so does every other way of turning the rose; the grid holds no N, E, S or W, and
+    // G, O, L and D appear only once each.
     {33, "GOLD", "trust the compass"},
 }};
 
