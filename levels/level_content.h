@@ -167,15 +167,16 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // G -> D, R -> O, R -> O, U -> R, so DOOR. Shifting the other way gives JUUX, which is no word.
     {19, "DOOR", "same shift for all"},
 
-    // Level 20 (three digit wheels). Picture: at the top, a brass lock plate with a key-shaped slot: a
-    // flat key outline lying sideways, round bow on the left, four teeth hanging down from the blade. From
-    // the bow to the tip the teeth are tall, short, medium, tall (three heights far apart, 12, 36 and
-    // 60 px, so they still tell apart on a small phone). Below, four keys drawn the same way round (bow
-    // left, teeth down), all the same size and colour, each with a round paper tag on its bow. Tag 372:
-    // tall, medium, short, tall. Tag 451: tall, medium, medium, short. Tag 608: tall, short, medium, tall.
-    // Tag 219: medium, short, short, tall. Three empty boxes.
-    // Solution: only the key tagged 608 has the slot's teeth, tall-short-medium-tall. Key 372 has them
-    // back to front (it would only go in tip first); 451 differs in three teeth and 219 in two. Answer 608.
+    // Level 20 (three digit wheels). Picture: at the top, a brass lock plate with a key-shaped slot: a flat
+    // key outline lying sideways, round bow on the left, four teeth hanging down from the blade. From the bow
+    // to the tip the teeth are tall, short, medium, tall (three depths far apart, 16, 46 and 76 px, so they
+    // tell apart at a glance on a small phone). Below, four keys drawn the same way round (bow left, teeth
+    // down), all the same size and colour, each with a round paper tag on its bow. Tag 372: tall, medium,
+    // tall, short. Tag 451: tall, medium, medium, short. Tag 608: tall, short, medium, tall. Tag 219: medium,
+    // short, short, tall. Three empty boxes.
+    // Solution: only the key tagged 608 has the slot's teeth, tall-short-medium-tall. Every other key differs
+    // from the slot in two or three teeth, and turned tip first none of them would fit either (each reversed
+    // still differs in two), so there is no mirror reading. Answer 608.
     {20, "608", "match the teeth"},
 
     // Level 21 (three letter wheels). Picture: a lighthouse on a rock in thick fog, its beam sending out
