@@ -251,13 +251,14 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     {27, "937", "add the lit values"},
 
     // Level 28 (two letter wheels). Picture: a map of a small island. In a corner, a compass rose that has
-    // been turned: its N arrow points to the right-hand side of the picture, with E at the bottom, S at
-    // the left and W at the top, all four letters written. On the island: a windmill near the middle and
-    // a castle up and to the left of it, exactly as far up as it is to the left. A dashed arrow with a "?"
-    // on it runs from the windmill to the castle. Two empty boxes.
-    // Solution: on this map up is west and left is south, so the castle lies south-west of the windmill:
-    // SW, written the usual way with the north-south letter first. Taking north as up would give NW, but
-    // the rose says otherwise.
+    // been turned: its N arrow points to the right-hand side of the picture, with E at the bottom, S at the
+    // left and W at the top, all four letters written big and clear of the rose's points. On the island: a
+    // windmill near the middle and a castle up and to the left of it, exactly as far up as it is to the left.
+    // A dashed arrow with a "?" on it runs from the windmill to the castle. Two empty boxes, with a white
+    // label above each: "N/S" above the first and "E/W" above the second.
+    // Solution: on this map up is west and left is south, so the castle lies south-west of the windmill. The
+    // labels fix the order: the north-south letter goes first, the east-west one second, so SW and not WS.
+    // Taking north as up would give NW, but the rose says otherwise.
     {28, "SW", "north is not up"},
 
     // Level 29 (three letter wheels). Picture: at the top, a key: a grid drawn with two upright and two
