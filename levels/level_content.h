@@ -73,9 +73,12 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // and swapping them would not fit (an hour hand exactly on the 9 goes with a minute hand on the 12).
     {7, "745", "the hour hand lags"},
 
-    // Level 8 (four digit wheels). Picture: a brick wall with a carved stone block set into it; on the
-    // stone, in capitals: MCMLXXXVII. Four empty boxes below.
-    // Solution: these are Roman numerals: M = 1000, CM = 900, L = 50, XXX = 30, VII = 7, in all 1987.
+    // Level 8 (four digit wheels). Picture: a brick wall with a carved stone block set into it; on the stone,
+    // in capitals: MCMLXXXVII. Under the stone, two small tablets side by side: "VI = 6" and "IV = 4". Four
+    // empty boxes below.
+    // Solution: these are Roman numerals, and the tablets show that a smaller numeral before a bigger one is
+    // taken away from it: M = 1000, CM = 900, L = 50, XXX = 30, VII = 7, in all 1987. Reading CM as 1100
+    // would give 2187, which no four-digit year of a carved stone needs, and the tablets rule it out.
     {8, "1987", "roman numerals"},
 
     // Level 9 (four letter wheels). Picture: a small wooden rowing boat with two oars (no mast, no sail)
