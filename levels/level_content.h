@@ -134,9 +134,10 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // 4, so 514. The front faces are not asked for; the arrows point at the undersides.
     {15, "514", "bottom is opposite top"},
 
-    // Level 16 (two letter wheels). Picture: four flat tiles stacked in a column, each split into a left and
-    // a right half with one capital letter in each half: A|Z, B|Y, C|X and, at the bottom, ?|?. Each half
-    // sits straight above one of the two boxes, with a small arrow from each "?" down into its box.
+    // Level 16 (two letter wheels). Picture: on a plain green games table, four flat tiles stacked in a
+    // column, each split into a left and a right half with one capital letter in each half: A|Z, B|Y, C|X
+    // and, at the bottom, ?|?. Each half sits straight above one of the two boxes, with a small arrow from
+    // each "?" down into its box. Nothing else lies on the table.
     // Solution: the left halves walk forward through the alphabet (A, B, C, so D) and the right halves walk
     // back from its end (Z, Y, X, so W): DW.
     {16, "DW", "from both ends"},
@@ -247,8 +248,9 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Level 27 (three digit wheels). Picture: a board of light bulbs in four rows and three columns. Each
     // row is a wire starting at a round tag on the left; the tags, top to bottom, read 8, 4, 2, 1. A lit bulb
     // is drawn filled with short rays around it; an unlit bulb is grey with no rays. Each column stands
-    // straight above one answer box, with a down arrow into it. Column 1, top to bottom: lit, unlit, unlit,
-    // lit. Column 2: unlit, unlit, lit, lit. Column 3: unlit, lit, lit, lit.
+    // straight above one answer box, with a down arrow into it; on the right the rows' wires join, and the
+    // board holds nothing else. Column 1, top to bottom: lit, unlit, unlit, lit. Column 2: unlit, unlit,
+    // lit, lit. Column 3: unlit, lit, lit, lit.
     // Solution: each column is worth the sum of the tags of the rows where its bulbs are lit: 8 + 1 = 9,
     // 2 + 1 = 3 and 4 + 2 + 1 = 7, so 937.
     {27, "937", "add the lit values"},
