@@ -56,13 +56,15 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // W, N, E, N: WNEN.
     {5, "WNEN", "direction of each leg"},
 
-    // Level 6 (three letter wheels). Picture: on the left, a paper luggage tag on a string; on it the word
-    // KEY set in DejaVu Sans Bold and flipped left to right, so from left to right it shows a Y, a
-    // backwards E and a backwards K. On the right lies a small oval hand mirror in a beaded frame. Three
-    // empty boxes.
-    // Solution: the writing is mirror writing; flipped back (as the mirror would show it) it reads KEY.
-    // Read as it stands it gives YEK with backwards letters, which is no word. (Turned upside down rather
-    // than mirrored, the tag would show the Y upside down too.)
+    // Level 6 (three letter wheels). Picture: a grassy bank under a sky with two small clouds. A wooden
+    // signpost rises from the top edge of the picture and ends at the far edge of a puddle; its board is up
+    // above the picture and cannot be seen. In the puddle lies its reflection: the post running down into the
+    // water and, at its end, the board, upside down, with the word key in lower-case DejaVu Sans Bold flipped
+    // top to bottom, so that it shows a k with its tall stroke hanging down, an e upside down and a y like a
+    // lambda. Ripples run across the water round the board. Three empty boxes.
+    // Solution: the puddle is a mirror lying flat, so the board shows upside down; flipped back top to bottom
+    // it reads key: KEY. Read as it stands it is no word, and flipped left to right instead the letters stay
+    // upside down.
     {6, "KEY", "mirror writing"},
 
     // Level 7 (three digit wheels). Picture: a round wall clock with the numbers 1 to 12 and minute ticks.
