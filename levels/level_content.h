@@ -40,8 +40,9 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Solution: 3 + 5 = 8, 9 - 7 = 2 and 2 x 3 = 6, read left to right: 826.
     {3, "826", "mind each sign"},
 
-    // Level 4 (four letter wheels). Picture: four drawings in a row, each above one empty box: a sitting
-    // cat, a ship's anchor, a door key and a plain white egg. No words anywhere in the picture.
+    // Level 4 (four letter wheels). Picture: four cards pegged on a washing line between two poles, each
+    // above one empty box and clear of the poles: a sitting cat, a ship's anchor, a door key and a plain
+    // white egg. No words anywhere in the picture.
     // Solution: the first letters of cat, anchor, key and egg spell CAKE. Other names for the drawings
     // (kitten, oval) give K or O and no word, so CAKE is the only sensible reading.
     {4, "CAKE", "first letters"},
@@ -50,8 +51,8 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // rose in the top-right corner: N at the top, E right, S bottom, W left. A dashed route starts at a
     // flag marked START in the bottom-right square and runs in four straight legs, each ending in an
     // arrowhead and marked with a small circled number: leg 1 goes left two squares, leg 2 up three
-    // squares, leg 3 right one square and leg 4 up one square, ending on a drawn cross. The four answer
-    // boxes carry the small numbers 1 to 4.
+    // squares, leg 3 right one square and leg 4 up one square, its arrowhead stopping just short of a
+    // drawn cross. The four answer boxes carry the small numbers 1 to 4.
     // Solution: with north at the top, left is west, up is north and right is east, so legs 1 to 4 read
     // W, N, E, N: WNEN.
     {5, "WNEN", "direction of each leg"},
@@ -89,7 +90,8 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // have no B to change, so only BOAT works, and only GOAT fits the four boxes.
     {9, "GOAT", "B in its name"},
 
-    // Level 10 (three digit wheels). Picture: three balance scales, each hanging perfectly level. Scale 1:
+    // Level 10 (three digit wheels). Picture: three balance scales on shelves, each standing perfectly
+    // level, their pans on short stems above the beam so nothing hangs over what they hold. Scale 1:
     // two circles on the left pan, a weight marked 6 on the right. Scale 2: one square on the left, a
     // circle and a weight marked 2 on the right. Scale 3: a triangle and a circle on the left, two squares
     // on the right. All circles are alike, and so are all squares. Under the scales, three answer boxes
@@ -106,7 +108,9 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     {11, "HELP", "12 is one letter"},
 
     // Level 12 (three letter wheels). Picture: five tear-off calendar pages in a row; each page shows
-    // only a short weekday name at the top: MON, WED, FRI, ???, TUE. Three empty boxes below.
+    // only a short weekday name at the top: MON, WED, FRI, ???, TUE. A dotted arrow runs from the ???
+    // page to a bracket over the three empty boxes below; a small potted plant stands on the floor in the
+    // corner.
     // Solution: every page skips one day: MON (Tue) WED (Thu) FRI (Sat) SUN (Mon) TUE. The last page,
     // TUE, confirms the missing one: it is SUN.
     {12, "SUN", "every other day"},
@@ -168,7 +172,8 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     {18, "NEXT", "letters from the wheel"},
 
     // Level 19 (four letter wheels). Picture: a tall wooden door with a closed padlock. A paper note
-    // pinned to the door reads GRRU. A small tag hangs from the padlock reading "D->A E->B". Four boxes.
+    // pinned to the door reads GRRU. A small tag hangs on a short string from the padlock, beside the door
+    // and above the floor, reading "D->A E->B". Four boxes.
     // Solution: the tag says every letter stands for the one three places before it in the alphabet:
     // G -> D, R -> O, R -> O, U -> R, so DOOR. Shifting the other way gives JUUX, which is no word.
     {19, "DOOR", "same shift for all"},
@@ -304,8 +309,8 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // cursor. Its keyboard shows the three letter rows Q W E R T Y U I O P / A S D F G H J K L /
     // Z X C V B N M. Two cartoon hands rest on it one key too far to the right: the left forefinger on G
     // instead of F and the right forefinger on K instead of J (the F and J keys show their small bumps).
-    // The forefingers are slim and cross the bottom row only over B and past M, so every key the puzzle
-    // reads stays in full view.
+    // The forefingers are slim: the left one reaches up between V and B, the right one past the end of
+    // the bottom row, so every key stays in full view.
     // Above the hands, a small curved arrow points left with a "1" beside it. Four empty boxes.
     // Solution: every letter was typed one key to the right of the one meant, so take the key to the left
     // of each: V -> C, P -> O, F -> D, R -> E: CODE. Going right instead gives B and then a key with no
