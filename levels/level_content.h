@@ -200,8 +200,9 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     {21, "FOG", "a letter per box"},
 
     // Level 22 (four digit wheels). Picture: on the left, a happy dog whose collar carries a bone-shaped
-    // tag reading LUNA. On the right, a phone keypad: 1, 2 ABC, 3 DEF, 4 GHI, 5 JKL, 6 MNO, 7 PQRS,
-    // 8 TUV, 9 WXYZ, then *, 0, #. An arrow runs from the tag to the keypad. Four empty boxes.
+    // tag reading LUNA. On the right, a wide phone keypad with big letters under each digit: 1, 2 ABC,
+    // 3 DEF, 4 GHI, 5 JKL, 6 MNO, 7 PQRS, 8 TUV, 9 WXYZ, then *, 0, #. An arrow runs from the tag to the
+    // keypad. Four empty boxes.
     // Solution: spell the dog's name on the keys: L is on 5, U on 8, N on 6 and A on 2, so 5862. Every
     // letter is on exactly one key, so there is no other code.
     {22, "5862", "spell the name"},
