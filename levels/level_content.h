@@ -23,7 +23,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // other level's, with a small grey star icon on a white tag just above it, the way level 2 marks what
     // each box counts.
     // Solution: the icon says to count the stars (the moon is plainly not a star): seven stars, 7.
-    {1, "7", "moon is no star"},
+    {1, "7", "match the tag"},
 
     // Level 2 (three digit wheels). Picture: a framed sea scene: sky on top, water in the middle, sea bed
     // below. Six gulls (simple bird shapes) fly in the sky, two small sailboats float on the water and four
@@ -31,21 +31,21 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // three answer boxes with small grey icons above them, left to right: a fish, a sailboat, a bird.
     // Solution: each box asks how many of its icon's kind are inside the frame (the icons themselves sit
     // outside it): 4 fish, 2 boats, 6 birds, so 426.
-    {2, "426", "count by the icons"},
+    {2, "426", "skip the grey icons"},
 
     // Level 3 (three digit wheels). Picture: a school chalkboard with three sums written side by side in
     // columns, school style: a number, the sign and second number under it, a line, and a "?" under the
     // line. Left column: 3 over "+ 5". Middle column: 9 over "- 7" (a proper minus sign). Right column:
     // 2 over "x 3" (a proper times sign). Each "?" sits straight above one answer box.
     // Solution: 3 + 5 = 8, 9 - 7 = 2 and 2 x 3 = 6, read left to right: 826.
-    {3, "826", "mind each sign"},
+    {3, "826", "one digit per column"},
 
     // Level 4 (four letter wheels). Picture: four cards pegged on a washing line between two poles, each
     // above one empty box and clear of the poles: a sitting cat, a ship's anchor, a door key and a plain
     // white egg. No words anywhere in the picture.
     // Solution: the first letters of cat, anchor, key and egg spell CAKE. Other names for the drawings
     // (kitten, oval) give K or O and no word, so CAKE is the only sensible reading.
-    {4, "CAKE", "first letters"},
+    {4, "CAKE", "name each drawing"},
 
     // Level 5 (four compass wheels). Picture: a parchment map with a faint 5 x 5 square grid and a compass
     // rose in the top-right corner: N at the top, E right, S bottom, W left. A dashed route starts at a
@@ -55,7 +55,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // drawn cross. The four answer boxes carry the small numbers 1 to 4.
     // Solution: with north at the top, left is west, up is north and right is east, so legs 1 to 4 read
     // W, N, E, N: WNEN.
-    {5, "WNEN", "direction of each leg"},
+    {5, "WNEN", "start at the flag"},
 
     // Level 6 (three letter wheels). Picture: a grassy bank under a sky with two small clouds. A wooden
     // signpost rises from the top edge of the picture and ends at the far edge of a puddle; its board is up
@@ -66,7 +66,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Solution: the puddle is a mirror lying flat, so the board shows upside down; flipped back top to bottom
     // it reads key: KEY. Read as it stands it is no word, and flipped left to right instead the letters stay
     // upside down.
-    {6, "KEY", "mirror writing"},
+    {6, "KEY", "the puddle mirrors"},
 
     // Level 7 (three digit wheels). Picture: a round wall clock with the numbers 1 to 12 and minute ticks.
     // The long thin minute hand points exactly at the 9; the short thick hour hand points three quarters
@@ -81,8 +81,8 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // empty boxes below.
     // Solution: these are Roman numerals, and the tablets show that a smaller numeral before a bigger one is
     // taken away from it: M = 1000, CM = 900, L = 50, XXX = 30, VII = 7, in all 1987. Reading CM as 1100
-    // would give 2187, which no four-digit year of a carved stone needs, and the tablets rule it out.
-    {8, "1987", "roman numerals"},
+    // would give 2187, which the tablets rule out.
+    {8, "1987", "a year last century"},
 
     // Level 9 (four letter wheels). Picture: a small wooden rowing boat with two oars (no mast, no sail)
     // on a strip of water. Under it, in large letters: "B -> G" (a B, an arrow, a G). Four empty boxes.
@@ -105,7 +105,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // each in its own small box: 8, 5, 12, 16. Four empty boxes at the bottom.
     // Solution: each number is a letter's place in the alphabet: 8 = H, 5 = E, 12 = L, 16 = P, so HELP.
     // The boxes keep 12 and 16 from being read as 1, 2 and 1, 6.
-    {11, "HELP", "12 is one letter"},
+    {11, "HELP", "count on from C=3"},
 
     // Level 12 (three letter wheels). Picture: five tear-off calendar pages in a row; each page shows
     // only a short weekday name at the top: MON, WED, FRI, ???, TUE. A dotted arrow runs from the ???
@@ -113,14 +113,14 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // corner.
     // Solution: every page skips one day: MON (Tue) WED (Thu) FRI (Sat) SUN (Mon) TUE. The last page,
     // TUE, confirms the missing one: it is SUN.
-    {12, "SUN", "every other day"},
+    {12, "SUN", "count the gaps"},
 
     // Level 13 (two digit wheels). Picture: a hand holding the strings of five identical round balloons,
     // all the same size and shape, with the numbers 18, 24, 12, 29 and 30 on them, left to right. A small
     // banner above them reads "ODD ONE OUT?". Two empty boxes below.
     // Solution: 18, 24, 12 and 30 are all even and all in the six times table; 29 is odd (and prime), so
     // it is the odd one out: 29. The balloons look alike, so no balloon stands out by its drawing.
-    {13, "29", "six times table"},
+    {13, "29", "halve each number"},
 
     // Level 14 (three letter wheels). Picture: on the left, a grey rain cloud with falling drops and the
     // word RAIN under it; on the right, a long plain necktie with the word TIE under it. Between them,
@@ -153,7 +153,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // middle 30. Bottom left: corners 1, 7, 3, middle 21. Bottom right: corners 9, 8, 7, middle "?".
     // Solution: the middle is the product of the corners: 2 x 3 x 4 = 24, 5 x 1 x 6 = 30, 1 x 7 x 3 = 21.
     // The sums (9, 12, 11) do not lead to 24, 30, 21 by any one rule. So 9 x 8 x 7 = 504.
-    {17, "504", "multiply the corners"},
+    {17, "504", "corners make the middle"},
 
     // Level 18 (four wheels of X, T, N, E). Picture: four trays in a 2 x 2 grid, numbered 1 to 4 in
     // circles, each holding a few loose sticks scattered about, none of them yet in the shape of a letter.
@@ -188,7 +188,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Solution: only the key tagged 608 has the slot's teeth, tall-short-medium-tall. Every other key differs
     // from the slot in two or three teeth, and turned tip first none of them would fit either (each reversed
     // still differs in two), so there is no mirror reading. Answer 608.
-    {20, "608", "match the teeth"},
+    {20, "608", "tooth by tooth"},
 
     // Level 21 (three letter wheels). Picture: a lighthouse on a rock in thick fog, its beam sending out
     // three flash groups, each drawn inside its own numbered box as big round dots and long dashes with
@@ -197,7 +197,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // numbered like the flash groups.
     // Solution: this is Morse code; box 1 is F, box 2 is O and box 3 is G: FOG. Each box holds exactly one
     // letter, so the letters cannot run together, and each box matches exactly one entry of the key.
-    {21, "FOG", "a letter per box"},
+    {21, "FOG", "match whole groups"},
 
     // Level 22 (four digit wheels). Picture: on the left, a happy dog whose collar carries a bone-shaped
     // tag reading LUNA. On the right, a wide phone keypad with big letters under each digit: 1, 2 ABC,
@@ -205,7 +205,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // keypad. Four empty boxes.
     // Solution: spell the dog's name on the keys: L is on 5, U on 8, N on 6 and A on 2, so 5862. Every
     // letter is on exactly one key, so there is no other code.
-    {22, "5862", "spell the name"},
+    {22, "5862", "letters live on keys"},
 
     // Level 23 (three digit wheels). Picture: a pyramid of ten bricks: four at the bottom, then three,
     // two and one. Bottom row, left to right: 15, an empty brick, 31, 9. Second row: 38 in the left brick,
@@ -261,7 +261,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // lit, lit. Column 3: unlit, lit, lit, lit.
     // Solution: each column is worth the sum of the tags of the rows where its bulbs are lit: 8 + 1 = 9,
     // 2 + 1 = 3 and 4 + 2 + 1 = 7, so 937.
-    {27, "937", "add the lit values"},
+    {27, "937", "only light counts"},
 
     // Level 28 (two letter wheels). Picture: a map of a small island. In a corner, a compass rose that has
     // been turned: its N arrow points to the right-hand side of the picture, with E at the bottom, S at the
@@ -293,7 +293,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Solution: the dots say how many: the thing seen four times (balls) gives the first letter, twice
     // (anchors) the second, three times (crabs) the third and once (the kite) the fourth. Initials: BACK.
     // Sand, sea and sky are each seen once too, but their S gives BACS, which is no word.
-    {30, "BACK", "first letters by count"},
+    {30, "BACK", "dots mean how many"},
 
     // Level 31 (four digit wheels). Picture: a 3 x 3 grid of outline shapes with a total after each row
     // and under each column. Row 1: circle, triangle, circle, total 21. Row 2: square, square, triangle,
@@ -316,7 +316,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Solution: every letter was typed one key to the right of the one meant, so take the key to the left
     // of each: V -> C, P -> O, F -> D, R -> E: CODE. Going right instead gives B and then a key with no
     // letter, so only left works.
-    {32, "CODE", "step each key left"},
+    {32, "CODE", "home keys have bumps"},
 
     // Level 33 (four letter wheels). Picture: an old map drawn as a 5 x 5 grid of squares, each holding one
     // capital letter, except the fourth square of the top row, which holds a small ship (the start). Rows,
