@@ -40,11 +40,18 @@ struct PhoneLegibility {
     std::optional<double> smallestDotGap;      // the clear space between two filled marks
 };
 inline constexpr double phoneScale = 360.0 / 720.0;
-inline constexpr double textHeightFloor = 10;  // CSS px: capitals and digits of 28 px DejaVu Sans
-inline constexpr double dotFloor = 8;          // CSS px: a counted dot, a dash, a pip
-inline constexpr double lineFloor = 3;         // CSS px: a stroke whose presence or shape is read
-inline constexpr double dotGapFloor = 4;       // CSS px between two counted dots
-inline constexpr double textGapFloor = 2;      // CSS px between two texts
+// Text on a phone is commonly held to 9 to 10 CSS px of font size; a puzzle's letters and digits are read one
+// at a time and one misread symbol is a wrong code, so the floor is on the height of the capitals themselves
+// (a 10 px font's stand 7 px tall): those of 28 px DejaVu Sans in the design space.
+inline constexpr double textHeightFloor = 10;
+// A mark that is counted or told apart (a dot, a dash, a pip) is no smaller than the small letters of the
+// smallest text, and a line that is read is as thick as a main outline of the art (6 design px).
+inline constexpr double dotFloor = 8;
+inline constexpr double lineFloor = 3;
+// Counted dots keep half a dot of clear space, so that two pips never run into one; texts keep a little, so
+// that clock numbers and key letters never touch.
+inline constexpr double dotGapFloor = 4;
+inline constexpr double textGapFloor = 2;
 
 // Checks, for a file that passes checkSvg, that every text and every shape marked class="mark" (itself or
 // a group round it: a shape whose presence, count, size or form the puzzle reads) is big enough to read on
