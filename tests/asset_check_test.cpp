@@ -218,6 +218,9 @@ TEST(PhoneLegibilityCheck, SmallTextThinMarksAndCrowdedNeighboursAreFound) {
         // A clock hand of 4 px: 2 px on the phone.
         {svg(R"svg(<path class="mark" d="M 48 48 L 48 12" stroke="#2B2D42" stroke-width="4"/>)svg"),
          "the <path> is a line mark 2.0 px thick on the phone"},
+        // A pip on a marked die's face is a mark of its own, not a layer of the face.
+        {svg(R"svg(<g class="mark"><rect x="10" y="10" width="76" height="76" fill="#FFFFFF"/><circle cx="30" cy="30" r="5"/></g>)svg"),
+         "the <circle> is a mark 5.0 px across"},
         // Two counted dots 4 px apart.
         {svg(R"svg(<g class="mark"><circle cx="20" cy="48" r="10"/><circle cx="44" cy="48" r="10"/></g>)svg"),
          "line 4: the <circle> comes within 2.0 px of the mark on line 4"},

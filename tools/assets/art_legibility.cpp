@@ -100,11 +100,12 @@ public:
         std::vector<Dot> dots;
         std::vector<const ArtThing*> marks;
         for (const ArtThing& d : drawn_) {
-            // A mark drawn in layers, colour over ink, is as wide as its widest layer: a layer that lies
-            // inside a mark drawn before it is part of that mark.
-            if (d.mark && !d.outline.empty()) {
+            // A mark drawn in layers, colour over ink, is as wide as its widest layer: a shape that lies
+            // inside a mark drawn before it and is nearly as big is part of that mark. (A pip on a die's
+            // face is a mark of its own.)
+            if (d.kind != ArtThing::Kind::Text && d.mark && !d.outline.empty()) {
                 const bool layer = std::any_of(marks.begin(), marks.end(), [&](const ArtThing* under) {
-                    return inside(d.bounds, under->bounds);
+                    return layerOf(d.bounds, under->bounds);
                 });
                 marks.push_back(&d);
                 if (layer) continue;
@@ -146,8 +147,9 @@ public:
 private:
     // Sizes are measured to a tenth of a pixel: one that rounds to the floor is on it.
     static bool below(double measured, double floor) { return measured + 0.05 < floor; }
-    static bool inside(const ArtBox& a, const ArtBox& b) {
-        return a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom;
+    static bool layerOf(const ArtBox& a, const ArtBox& b) {
+        return a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom &&
+               a.right - a.left >= (b.right - b.left) / 2 && a.bottom - a.top >= (b.bottom - b.top) / 2;
     }
     static void keepSmallest(std::optional<double>& smallest, double v) {
         if (!smallest || v < *smallest) smallest = v;
