@@ -23,7 +23,7 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // other level's, with a small grey star icon on a white tag just above it, the way level 2 marks what
     // each box counts.
     // Solution: the icon says to count the stars (the moon is plainly not a star): seven stars, 7.
-    {1, "7", "moon is no star"},
+    {1, "7", "match the tag"},
 
     // Level 2 (three digit wheels). Picture: a framed sea scene: sky on top, water in the middle, sea bed
     // below. Six gulls (simple bird shapes) fly in the sky, two small sailboats float on the water and four
@@ -31,39 +31,42 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // three answer boxes with small grey icons above them, left to right: a fish, a sailboat, a bird.
     // Solution: each box asks how many of its icon's kind are inside the frame (the icons themselves sit
     // outside it): 4 fish, 2 boats, 6 birds, so 426.
-    {2, "426", "count by the icons"},
+    {2, "426", "skip the grey icons"},
 
     // Level 3 (three digit wheels). Picture: a school chalkboard with three sums written side by side in
     // columns, school style: a number, the sign and second number under it, a line, and a "?" under the
     // line. Left column: 3 over "+ 5". Middle column: 9 over "- 7" (a proper minus sign). Right column:
     // 2 over "x 3" (a proper times sign). Each "?" sits straight above one answer box.
     // Solution: 3 + 5 = 8, 9 - 7 = 2 and 2 x 3 = 6, read left to right: 826.
-    {3, "826", "mind each sign"},
+    {3, "826", "one digit per column"},
 
-    // Level 4 (four letter wheels). Picture: four drawings in a row, each above one empty box: a sitting
-    // cat, a ship's anchor, a door key and a plain white egg. No words anywhere in the picture.
+    // Level 4 (four letter wheels). Picture: four cards pegged on a washing line between two poles, each
+    // above one empty box and clear of the poles: a sitting cat, a ship's anchor, a door key and a plain
+    // white egg. No words anywhere in the picture.
     // Solution: the first letters of cat, anchor, key and egg spell CAKE. Other names for the drawings
     // (kitten, oval) give K or O and no word, so CAKE is the only sensible reading.
-    {4, "CAKE", "first letters"},
+    {4, "CAKE", "name each drawing"},
 
     // Level 5 (four compass wheels). Picture: a parchment map with a faint 5 x 5 square grid and a compass
     // rose in the top-right corner: N at the top, E right, S bottom, W left. A dashed route starts at a
     // flag marked START in the bottom-right square and runs in four straight legs, each ending in an
     // arrowhead and marked with a small circled number: leg 1 goes left two squares, leg 2 up three
-    // squares, leg 3 right one square and leg 4 up one square, ending on a drawn cross. The four answer
-    // boxes carry the small numbers 1 to 4.
+    // squares, leg 3 right one square and leg 4 up one square, its arrowhead stopping just short of a
+    // drawn cross. The four answer boxes carry the small numbers 1 to 4.
     // Solution: with north at the top, left is west, up is north and right is east, so legs 1 to 4 read
     // W, N, E, N: WNEN.
-    {5, "WNEN", "direction of each leg"},
+    {5, "WNEN", "start at the flag"},
 
-    // Level 6 (three letter wheels). Picture: on the left, a paper luggage tag on a string; on it the word
-    // KEY set in DejaVu Sans Bold and flipped left to right, so from left to right it shows a Y, a
-    // backwards E and a backwards K. On the right lies a small oval hand mirror in a beaded frame. Three
-    // empty boxes.
-    // Solution: the writing is mirror writing; flipped back (as the mirror would show it) it reads KEY.
-    // Read as it stands it gives YEK with backwards letters, which is no word. (Turned upside down rather
-    // than mirrored, the tag would show the Y upside down too.)
-    {6, "KEY", "mirror writing"},
+    // Level 6 (three letter wheels). Picture: a grassy bank under a sky with two small clouds. A wooden
+    // signpost rises from the top edge of the picture and ends at the far edge of a puddle; its board is up
+    // above the picture and cannot be seen. In the puddle lies its reflection: the post running down into the
+    // water and, at its end, the board, upside down, with the word key in lower-case DejaVu Sans Bold flipped
+    // top to bottom, so that it shows a k with its tall stroke hanging down, an e upside down and a y like a
+    // lambda. Ripples run across the water round the board. Three empty boxes.
+    // Solution: the puddle is a mirror lying flat, so the board shows upside down; flipped back top to bottom
+    // it reads key: KEY. Read as it stands it is no word, and flipped left to right instead the letters stay
+    // upside down.
+    {6, "KEY", "the puddle mirrors"},
 
     // Level 7 (three digit wheels). Picture: a round wall clock with the numbers 1 to 12 and minute ticks.
     // The long thin minute hand points exactly at the 9; the short thick hour hand points three quarters
@@ -73,10 +76,13 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // and swapping them would not fit (an hour hand exactly on the 9 goes with a minute hand on the 12).
     {7, "745", "the hour hand lags"},
 
-    // Level 8 (four digit wheels). Picture: a brick wall with a carved stone block set into it; on the
-    // stone, in capitals: MCMLXXXVII. Four empty boxes below.
-    // Solution: these are Roman numerals: M = 1000, CM = 900, L = 50, XXX = 30, VII = 7, in all 1987.
-    {8, "1987", "roman numerals"},
+    // Level 8 (four digit wheels). Picture: a brick wall with a carved stone block set into it; on the stone,
+    // in capitals: MCMLXXXVII. Under the stone, two small tablets side by side: "VI = 6" and "IV = 4". Four
+    // empty boxes below.
+    // Solution: these are Roman numerals, and the tablets show that a smaller numeral before a bigger one is
+    // taken away from it: M = 1000, CM = 900, L = 50, XXX = 30, VII = 7, in all 1987. Reading CM as 1100
+    // would give 2187, which the tablets rule out.
+    {8, "1987", "a year last century"},
 
     // Level 9 (four letter wheels). Picture: a small wooden rowing boat with two oars (no mast, no sail)
     // on a strip of water. Under it, in large letters: "B -> G" (a B, an arrow, a G). Four empty boxes.
@@ -84,7 +90,8 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // have no B to change, so only BOAT works, and only GOAT fits the four boxes.
     {9, "GOAT", "B in its name"},
 
-    // Level 10 (three digit wheels). Picture: three balance scales, each hanging perfectly level. Scale 1:
+    // Level 10 (three digit wheels). Picture: three balance scales on shelves, each standing perfectly
+    // level, their pans on short stems above the beam so nothing hangs over what they hold. Scale 1:
     // two circles on the left pan, a weight marked 6 on the right. Scale 2: one square on the left, a
     // circle and a weight marked 2 on the right. Scale 3: a triangle and a circle on the left, two squares
     // on the right. All circles are alike, and so are all squares. Under the scales, three answer boxes
@@ -98,20 +105,22 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // each in its own small box: 8, 5, 12, 16. Four empty boxes at the bottom.
     // Solution: each number is a letter's place in the alphabet: 8 = H, 5 = E, 12 = L, 16 = P, so HELP.
     // The boxes keep 12 and 16 from being read as 1, 2 and 1, 6.
-    {11, "HELP", "12 is one letter"},
+    {11, "HELP", "count on from C=3"},
 
     // Level 12 (three letter wheels). Picture: five tear-off calendar pages in a row; each page shows
-    // only a short weekday name at the top: MON, WED, FRI, ???, TUE. Three empty boxes below.
+    // only a short weekday name at the top: MON, WED, FRI, ???, TUE. A dotted arrow runs from the ???
+    // page to a bracket over the three empty boxes below; a small potted plant stands on the floor in the
+    // corner.
     // Solution: every page skips one day: MON (Tue) WED (Thu) FRI (Sat) SUN (Mon) TUE. The last page,
     // TUE, confirms the missing one: it is SUN.
-    {12, "SUN", "every other day"},
+    {12, "SUN", "count the gaps"},
 
     // Level 13 (two digit wheels). Picture: a hand holding the strings of five identical round balloons,
     // all the same size and shape, with the numbers 18, 24, 12, 29 and 30 on them, left to right. A small
     // banner above them reads "ODD ONE OUT?". Two empty boxes below.
     // Solution: 18, 24, 12 and 30 are all even and all in the six times table; 29 is odd (and prime), so
     // it is the odd one out: 29. The balloons look alike, so no balloon stands out by its drawing.
-    {13, "29", "six times table"},
+    {13, "29", "halve each number"},
 
     // Level 14 (three letter wheels). Picture: on the left, a grey rain cloud with falling drops and the
     // word RAIN under it; on the right, a long plain necktie with the word TIE under it. Between them,
@@ -120,19 +129,21 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // RAIN (coat, drop, fall) are not three letters or make nothing with TIE. Answer BOW.
     {14, "BOW", "two compound words"},
 
-    // Level 15 (three digit wheels). Picture: three dice standing on a glass shelf, drawn in 3D with the
-    // top face and two front faces showing. Top faces, left to right: 2, 6 and 3 pips. Front faces: left
-    // die 1 and 3 pips, middle die 2 and 3, right die 1 and 5. Under the shelf, an upward arrow points at
-    // the underside of each die, with an empty box under each arrow and a small eye at each arrow's tail
-    // looking up; through the glass the undersides show as blank squares. In a corner, a small key under the
-    // word "opposite" joins pip faces in pairs: 1 with 6, 2 with 5, 3 with 4.
+    // Level 15 (three digit wheels). Picture: three big dice standing in a row on a glass shelf, drawn in
+    // 3D with the top face, the front face and a narrow right side showing. Top faces, left to right: 2, 6
+    // and 3 pips, the pips big and the 6 in two clear rows of three. Front faces: 3, 4 and 5 pips. Under the
+    // shelf, an upward arrow points at the underside of each die, with an empty box under each arrow and a
+    // small eye at each arrow's tail looking up; through the glass the undersides show as blank squares. In
+    // a corner, a key under the word "opposite" pairs the pip counts with double arrows: 1 with 6, 2 with 5,
+    // 3 with 4.
     // Solution: the face on the shelf is the one opposite the top face: 2 gives 5, 6 gives 1 and 3 gives
     // 4, so 514. The front faces are not asked for; the arrows point at the undersides.
     {15, "514", "bottom is opposite top"},
 
-    // Level 16 (two letter wheels). Picture: four flat tiles stacked in a column, each split into a left and
-    // a right half with one capital letter in each half: A|Z, B|Y, C|X and, at the bottom, ?|?. Each half
-    // sits straight above one of the two boxes, with a small arrow from each "?" down into its box.
+    // Level 16 (two letter wheels). Picture: on a plain green games table, four flat tiles stacked in a
+    // column, each split into a left and a right half with one capital letter in each half: A|Z, B|Y, C|X
+    // and, at the bottom, ?|?. Each half sits straight above one of the two boxes, with a small arrow from
+    // each "?" down into its box. Nothing else lies on the table.
     // Solution: the left halves walk forward through the alphabet (A, B, C, so D) and the right halves walk
     // back from its end (Z, Y, X, so W): DW.
     {16, "DW", "from both ends"},
@@ -142,52 +153,59 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // middle 30. Bottom left: corners 1, 7, 3, middle 21. Bottom right: corners 9, 8, 7, middle "?".
     // Solution: the middle is the product of the corners: 2 x 3 x 4 = 24, 5 x 1 x 6 = 30, 1 x 7 x 3 = 21.
     // The sums (9, 12, 11) do not lead to 24, 30, 21 by any one rule. So 9 x 8 x 7 = 504.
-    {17, "504", "multiply the corners"},
+    {17, "504", "corners make the middle"},
 
     // Level 18 (four wheels of X, T, N, E). Picture: four trays in a 2 x 2 grid, numbered 1 to 4 in
-    // circles, each holding a few loose sticks that were pulled apart but kept pointing the way they did.
-    // Tray 1: two long upright sticks and one long stick slanting from top left to bottom right. Tray 2:
-    // one long upright stick and three short flat sticks. Tray 3: two long slanting sticks, one leaning
-    // each way, lying crossed at their middles, one on top of the other. Tray 4: one long flat stick above one long upright of the same length. On the
-    // right, an example card: two uprights and a short bar lying apart, small arrows pushing them together,
-    // and below them the finished H. The numbers 1 to 4 stand above the four answer boxes.
-    // Solution: push each box's sticks back together into a letter the wheels offer: two uprights and a
-    // diagonal make N, an upright and three short bars make E, two crossing slants make X, and an upright
-    // under a flat bar makes T. NEXT. Only E takes four sticks and only N three; of the two-stick sets
-    // only the crossed pair can be X.
+    // circles, each holding a few loose sticks scattered about, none of them yet in the shape of a letter.
+    // Tray 1: a long stick slanting from top left to bottom right and two long uprights at different
+    // heights. Tray 2: one long upright and three short flat sticks lying here and there. Tray 3: two long
+    // slanting sticks, one leaning each way, lying apart like a roof. Tray 4: one long upright and one long
+    // flat stick of the same length, lying apart like an L. On the right, an example card: two uprights at
+    // different heights and a short bar lying below them, small arrows sliding each straight to its place,
+    // and below them the finished H with its bar tucked between the uprights. A glue bottle stands under
+    // the card. The numbers 1 to 4 stand above the four answer boxes.
+    // Solution: as in the example, the sticks slide together without turning into a letter the wheels
+    // offer: two uprights with a slant falling to the right between them make N, an upright and three short
+    // bars make E, two crossing slants make X, and an upright under a flat bar makes T. NEXT. Only E takes
+    // four sticks and only N three; of the two-stick sets the slants can only cross into X and the upright
+    // and flat only into T.
     {18, "NEXT", "letters from the wheel"},
 
     // Level 19 (four letter wheels). Picture: a tall wooden door with a closed padlock. A paper note
-    // pinned to the door reads GRRU. A small tag hangs from the padlock reading "D->A E->B". Four boxes.
+    // pinned to the door reads GRRU. A small tag hangs on a short string from the padlock, beside the door
+    // and above the floor, reading "D->A E->B". Four boxes.
     // Solution: the tag says every letter stands for the one three places before it in the alphabet:
     // G -> D, R -> O, R -> O, U -> R, so DOOR. Shifting the other way gives JUUX, which is no word.
     {19, "DOOR", "same shift for all"},
 
-    // Level 20 (three digit wheels). Picture: at the top, a brass lock plate with a key-shaped slot: a
-    // flat key outline lying sideways, round bow on the left, four teeth hanging down from the blade. From
-    // the bow to the tip the teeth are tall, short, medium, tall (three heights far apart, 12, 36 and
-    // 60 px, so they still tell apart on a small phone). Below, four keys drawn the same way round (bow
-    // left, teeth down), all the same size and colour, each with a round paper tag on its bow. Tag 372:
-    // tall, medium, short, tall. Tag 451: tall, medium, medium, short. Tag 608: tall, short, medium, tall.
-    // Tag 219: medium, short, short, tall. Three empty boxes.
-    // Solution: only the key tagged 608 has the slot's teeth, tall-short-medium-tall. Key 372 has them
-    // back to front (it would only go in tip first); 451 differs in three teeth and 219 in two. Answer 608.
-    {20, "608", "match the teeth"},
+    // Level 20 (three digit wheels). Picture: at the top, a brass lock plate with a key-shaped slot: a flat
+    // key outline lying sideways, round bow on the left, four teeth hanging down from the blade. From the bow
+    // to the tip the teeth are tall, short, medium, tall (three depths far apart, 16, 46 and 76 px, so they
+    // tell apart at a glance on a small phone). Below, four keys drawn the same way round (bow left, teeth
+    // down), all the same size and colour, each with a round paper tag on its bow. Tag 372: tall, medium,
+    // tall, short. Tag 451: tall, medium, medium, short. Tag 608: tall, short, medium, tall. Tag 219: medium,
+    // short, short, tall. Three empty boxes.
+    // Solution: only the key tagged 608 has the slot's teeth, tall-short-medium-tall. Every other key differs
+    // from the slot in two or three teeth, and turned tip first none of them would fit either (each reversed
+    // still differs in two), so there is no mirror reading. Answer 608.
+    {20, "608", "tooth by tooth"},
 
     // Level 21 (three letter wheels). Picture: a lighthouse on a rock in thick fog, its beam sending out
-    // three flash groups, each drawn inside its own box as dots and dashes: box 1 "..-.", box 2 "---",
-    // box 3 "--.". In a lower corner, a key of eight letters, each row well inside its box: E ".", F "..-.", G "--.", M "--",
-    // N "-.", O "---", S "...", T "-". Three empty boxes.
+    // three flash groups, each drawn inside its own numbered box as big round dots and long dashes with
+    // clear gaps: box 1 "..-.", box 2 "---", box 3 "--.". In the lower right, a key of eight letters, one
+    // to a row: E ".", F "..-.", G "--.", M "--", N "-.", O "---", S "...", T "-". Three empty boxes,
+    // numbered like the flash groups.
     // Solution: this is Morse code; box 1 is F, box 2 is O and box 3 is G: FOG. Each box holds exactly one
     // letter, so the letters cannot run together, and each box matches exactly one entry of the key.
-    {21, "FOG", "a letter per box"},
+    {21, "FOG", "match whole groups"},
 
     // Level 22 (four digit wheels). Picture: on the left, a happy dog whose collar carries a bone-shaped
-    // tag reading LUNA. On the right, a phone keypad: 1, 2 ABC, 3 DEF, 4 GHI, 5 JKL, 6 MNO, 7 PQRS,
-    // 8 TUV, 9 WXYZ, then *, 0, #. An arrow runs from the tag to the keypad. Four empty boxes.
+    // tag reading LUNA. On the right, a wide phone keypad with big letters under each digit: 1, 2 ABC,
+    // 3 DEF, 4 GHI, 5 JKL, 6 MNO, 7 PQRS, 8 TUV, 9 WXYZ, then *, 0, #. An arrow runs from the tag to the
+    // keypad. Four empty boxes.
     // Solution: spell the dog's name on the keys: L is on 5, U on 8, N on 6 and A on 2, so 5862. Every
     // letter is on exactly one key, so there is no other code.
-    {22, "5862", "spell the name"},
+    {22, "5862", "letters live on keys"},
 
     // Level 23 (three digit wheels). Picture: a pyramid of ten bricks: four at the bottom, then three,
     // two and one. Bottom row, left to right: 15, an empty brick, 31, 9. Second row: 38 in the left brick,
@@ -199,12 +217,12 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // 54 + 40 = 94. Top: 92 + 94 = 186.
     {23, "186", "work back from 38"},
 
-    // Level 24 (four letter wheels). Picture: four big alarm clocks on two shelves, two on each, each with
-    // a round tag numbered 1 to 4 at its upper left (top row 1 and 2, bottom row 3 and 4); the same numbers
-    // stand above the four boxes. Each dial shows all twelve hour numbers, a long thin minute hand straight
-    // up at the 12 and a short thick hour hand: clock 1 shows 8 o'clock, clock 2 9 o'clock, clock 3
-    // 4 o'clock, clock 4 5 o'clock. To the right a hanging sign reads "1=A".
-    // Solution: each clock's hour becomes the letter at that place in the alphabet, as the label shows:
+    // Level 24 (four letter wheels). Picture: four big round wall clocks in a 2 x 2 grid, each with a
+    // coloured rim and a round tag numbered 1 to 4 at its upper left; the same numbers stand above the four
+    // boxes. Each dial shows all twelve hour numbers spaced well apart, a long minute hand straight up at
+    // the 12 and a short thick hour hand: clock 1 shows 8 o'clock, clock 2 9 o'clock, clock 3 4 o'clock,
+    // clock 4 5 o'clock. To the right a hanging sign reads "1=A".
+    // Solution: each clock's hour becomes the letter at that place in the alphabet, as the sign shows:
     // 8 = H, 9 = I, 4 = D, 5 = E, so HIDE.
     {24, "HIDE", "only the hours matter"},
 
@@ -238,20 +256,22 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Level 27 (three digit wheels). Picture: a board of light bulbs in four rows and three columns. Each
     // row is a wire starting at a round tag on the left; the tags, top to bottom, read 8, 4, 2, 1. A lit bulb
     // is drawn filled with short rays around it; an unlit bulb is grey with no rays. Each column stands
-    // straight above one answer box, with a down arrow into it. Column 1, top to bottom: lit, unlit, unlit,
-    // lit. Column 2: unlit, unlit, lit, lit. Column 3: unlit, lit, lit, lit.
+    // straight above one answer box, with a down arrow into it; on the right the rows' wires join, and the
+    // board holds nothing else. Column 1, top to bottom: lit, unlit, unlit, lit. Column 2: unlit, unlit,
+    // lit, lit. Column 3: unlit, lit, lit, lit.
     // Solution: each column is worth the sum of the tags of the rows where its bulbs are lit: 8 + 1 = 9,
     // 2 + 1 = 3 and 4 + 2 + 1 = 7, so 937.
-    {27, "937", "add the lit values"},
+    {27, "937", "only light counts"},
 
     // Level 28 (two letter wheels). Picture: a map of a small island. In a corner, a compass rose that has
-    // been turned: its N arrow points to the right-hand side of the picture, with E at the bottom, S at
-    // the left and W at the top, all four letters written. On the island: a windmill near the middle and
-    // a castle up and to the left of it, exactly as far up as it is to the left. A dashed arrow with a "?"
-    // on it runs from the windmill to the castle. Two empty boxes.
-    // Solution: on this map up is west and left is south, so the castle lies south-west of the windmill:
-    // SW, written the usual way with the north-south letter first. Taking north as up would give NW, but
-    // the rose says otherwise.
+    // been turned: its N arrow points to the right-hand side of the picture, with E at the bottom, S at the
+    // left and W at the top, all four letters written big and clear of the rose's points. On the island: a
+    // windmill near the middle and a castle up and to the left of it, exactly as far up as it is to the left.
+    // A dashed arrow with a "?" on it runs from the windmill to the castle. Two empty boxes, with a white
+    // label above each: "N/S" above the first and "E/W" above the second.
+    // Solution: on this map up is west and left is south, so the castle lies south-west of the windmill. The
+    // labels fix the order: the north-south letter goes first, the east-west one second, so SW and not WS.
+    // Taking north as up would give NW, but the rose says otherwise.
     {28, "SW", "north is not up"},
 
     // Level 29 (three letter wheels). Picture: at the top, a key: a grid drawn with two upright and two
@@ -268,12 +288,12 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // Level 30 (four letter wheels). Picture: a beach in three plain bands, sky, sea and sand, with no sun,
     // no clouds and no marks on the water. In the sky: one big diamond kite with a plain ribbon tail. On the
     // sand, mixed up in two rows: four beach balls, all the same size and pattern, two anchors and three
-    // crabs. Nothing else is drawn. Above the four answer boxes, left to right: four dots, two dots, three
-    // dots and one dot.
+    // crabs. Nothing else is drawn. Above the four answer boxes, left to right, big dots: four dots, two
+    // dots, three dots and one dot.
     // Solution: the dots say how many: the thing seen four times (balls) gives the first letter, twice
     // (anchors) the second, three times (crabs) the third and once (the kite) the fourth. Initials: BACK.
     // Sand, sea and sky are each seen once too, but their S gives BACS, which is no word.
-    {30, "BACK", "first letters by count"},
+    {30, "BACK", "dots mean how many"},
 
     // Level 31 (four digit wheels). Picture: a 3 x 3 grid of outline shapes with a total after each row
     // and under each column. Row 1: circle, triangle, circle, total 21. Row 2: square, square, triangle,
@@ -290,25 +310,26 @@ inline constexpr std::array<LevelContent, 33> levelContent{{
     // cursor. Its keyboard shows the three letter rows Q W E R T Y U I O P / A S D F G H J K L /
     // Z X C V B N M. Two cartoon hands rest on it one key too far to the right: the left forefinger on G
     // instead of F and the right forefinger on K instead of J (the F and J keys show their small bumps).
-    // The forefingers are slim and cross the bottom row only over B and past M, so every key the puzzle
-    // reads stays in full view.
+    // The forefingers are slim: the left one reaches up between V and B, the right one past the end of
+    // the bottom row, so every key stays in full view.
     // Above the hands, a small curved arrow points left with a "1" beside it. Four empty boxes.
     // Solution: every letter was typed one key to the right of the one meant, so take the key to the left
     // of each: V -> C, P -> O, F -> D, R -> E: CODE. Going right instead gives B and then a key with no
     // letter, so only left works.
-    {32, "CODE", "step each key left"},
+    {32, "CODE", "home keys have bumps"},
 
     // Level 33 (four letter wheels). Picture: an old map drawn as a 5 x 5 grid of squares, each holding one
     // capital letter, except the fourth square of the top row, which holds a small ship (the start). Rows,
     // top to bottom: K A R (ship) G / D M B H L / P Y I C F / T V J X O / Q U A Z R. In a corner, a turned
-    // compass rose: its N arrow points to the left of the picture, with E at the top, S at the right and W
-    // at the bottom, all four letters written. A scroll lists four numbered moves, each a compass letter
-    // and a die face giving the number of squares: 1. S and one pip, 2. W and three pips, 3. E and two
-    // pips, 4. N and four pips. A footprint icon stands beside each move and above each answer box.
-    // Solution: on this map S is right, W is down, E is up and N is left. From the ship: one right lands
-    // on G, three down on O, two up on L, four left on D: GOLD. Taking north as up sends the route off the
-    // map on the last move, and so does every other way of turning the rose; the grid holds no N, E, S or
-    // W, and G, O, L and D appear only once each.
+    // compass rose: its N arrow points to the left of the picture, with E at the top, S at the right and W at
+    // the bottom, all four letters written big and clear of the rose's points. A scroll lists four numbered
+    // moves, each a compass letter and a big die face giving the number of squares: 1. S and one pip, 2. W
+    // and three pips, 3. E and two pips, 4. N and four pips. A footprint icon stands beside each move and
+    // above each answer box.
+    // Solution: on this map S is right, W is down, E is up and N is left. From the ship: one right lands on
+    // G, three down on O, two up on L, four left on D: GOLD. Taking north as up sends the route off the map
+    // on the last move, and so does every other way of turning the rose; the grid holds no N, E, S or W, and
+    // G, O, L and D appear only once each.
     {33, "GOLD", "trust the compass"},
 }};
 

@@ -195,6 +195,86 @@ TEST(ArtLayoutCheck, RoomyTextBandsBadgesAndMarkedSceneryPass) {
     for (const std::string& text : cases) EXPECT_EQ(layoutFaults(text), "") << text;
 }
 
+std::string legibilityFaults(const std::string& text) {
+    std::string all;
+    for (const std::string& f : checkPhoneLegibility(text).faults) all += f + "\n";
+    return all;
+}
+
+TEST(PhoneLegibilityCheck, SmallTextThinMarksAndCrowdedNeighboursAreFound) {
+    const std::pair<std::string, std::string_view> cases[] = {
+        // 28 px text in a group drawn at 70 %: its capitals stand 7 px tall on the phone.
+        {svg(R"svg(<g transform="scale(0.7)"><text x="10" y="60" font-size="28">E</text></g>)svg"),
+         "line 4: the text \"E\" stands 7.2 px tall on the phone"},
+        // A Morse dot of 12 px with a 3 px outline: 7.5 px across on the phone.
+        {svg(R"svg(<circle class="mark" cx="48" cy="48" r="6" fill="#2B2D42" stroke="#2B2D42" stroke-width="3"/>)svg"),
+         "the <circle> is a mark 7.5 px across on the phone"},
+        // A pip inside a marked group, squeezed to half its height as a die's top face is.
+        {svg(R"svg(<g class="mark" transform="scale(1 0.5)"><circle cx="48" cy="48" r="10"/></g>)svg"),
+         "the <circle> is a mark 5.0 px across"},
+        // A dash drawn as a thin bar.
+        {svg(R"svg(<rect class="mark" x="20" y="40" width="40" height="12"/>)svg"),
+         "is a mark 6.0 px across"},
+        // A clock hand of 4 px: 2 px on the phone.
+        {svg(R"svg(<path class="mark" d="M 48 48 L 48 12" stroke="#2B2D42" stroke-width="4"/>)svg"),
+         "the <path> is a line mark 2.0 px thick on the phone"},
+        // A pip on a marked die's face is a mark of its own, not a layer of the face.
+        {svg(R"svg(<g class="mark"><rect x="10" y="10" width="76" height="76" fill="#FFFFFF"/><circle cx="30" cy="30" r="5"/></g>)svg"),
+         "the <circle> is a mark 5.0 px across"},
+        // Two counted dots 4 px apart.
+        {svg(R"svg(<g class="mark"><circle cx="20" cy="48" r="10"/><circle cx="44" cy="48" r="10"/></g>)svg"),
+         "line 4: the <circle> comes within 2.0 px of the mark on line 4"},
+        // The six of a die with its pips close on the diagonal: their boxes overlap, their ink does not.
+        {svg(R"svg(<g class="mark"><circle cx="20" cy="20" r="10"/><circle cx="36" cy="36" r="10"/></g>)svg"),
+         "comes within 1.3 px of the mark"},
+        // Clock numerals on two rows, 3 px apart.
+        {svg(R"svg(<text x="30" y="40" font-size="28">11</text>
+<text x="30" y="64" font-size="28">10</text>)svg"),
+         "line 5: the text \"10\" runs within 1.8 px of the text on line 4"},
+        // Two numerals on one row whose letters run into each other.
+        {svg(R"svg(<text x="10" y="60" font-size="28">11</text><text x="44" y="60" font-size="28">12</text>)svg"),
+         "the text \"12\" runs within 0.0 px"},
+    };
+    for (const auto& [text, says] : cases) {
+        const std::string faults = legibilityFaults(text);
+        EXPECT_NE(faults.find(says), std::string::npos)
+            << text << "\n-> " << (faults.empty() ? "passed" : faults);
+    }
+}
+
+TEST(PhoneLegibilityCheck, TextAndMarksAtTheFloorsAndDecorationPass) {
+    const std::string cases[] = {
+        // The smallest text of the art and a dot just as wide as a mark must be.
+        svg(R"svg(<text x="10" y="40" font-size="28">7</text><circle class="mark" cx="70" cy="70" r="8"/>)svg"),
+        // A stick of 6 px, and a bar lying across its own ink outline: one mark drawn in two layers.
+        svg(R"svg(<g class="mark"><path d="M 20 10 L 20 80" stroke="#2B2D42" stroke-width="6"/>
+<rect x="30" y="40" width="50" height="20" fill="#2B2D42"/><rect x="33" y="43" width="44" height="14" fill="#FFD166"/></g>)svg"),
+        // Pips 8 px apart on the diagonal, 4 px on the phone.
+        svg(R"svg(<g class="mark"><circle cx="20" cy="20" r="10"/><circle cx="40" cy="40" r="10"/></g>)svg"),
+        // A tiny highlight that is no mark, and a thin hairline of decoration.
+        svg(R"svg(<circle cx="20" cy="20" r="2"/><path d="M 0 50 L 96 50" stroke="#A7B1C2" stroke-width="1"/>)svg"),
+        // A title over its own shadow, and a sign set before its number.
+        svg(R"svg(<text x="12" y="30" font-size="30">Lock</text><text x="10" y="28" font-size="30">Lock</text>
+<text x="10" y="70" font-size="40">+</text><text x="44" y="70" font-size="40">5</text>)svg"),
+        // A key's digit above its letters.
+        svg(R"svg(<text x="20" y="40" font-size="28">2</text><text x="10" y="66" font-size="28">ABC</text>)svg"),
+    };
+    for (const std::string& text : cases) EXPECT_EQ(legibilityFaults(text), "") << text;
+}
+
+TEST(PhoneLegibilityCheck, TheSmallestOfEachIsMeasuredInCssPixels) {
+    const PhoneLegibility measured =
+        checkPhoneLegibility(svg(R"svg(<text x="10" y="40" font-size="40">A</text>
+<g class="mark"><circle cx="20" cy="70" r="10" stroke="#2B2D42" stroke-width="4"/><circle cx="60" cy="70" r="10"/>
+<path d="M 10 90 L 90 90" fill="none" stroke="#2B2D42" stroke-width="8"/></g>)svg"));
+    EXPECT_EQ(measured.faults, std::vector<std::string>{});
+    // Measured to a tenth of a pixel.
+    EXPECT_NEAR(measured.smallestTextHeight.value_or(0), 40 * 0.73 / 2, 0.05);
+    EXPECT_NEAR(measured.smallestDot.value_or(0), 10, 0.05);
+    EXPECT_NEAR(measured.smallestLine.value_or(0), 4, 0.05);
+    EXPECT_NEAR(measured.smallestDotGap.value_or(0), (40 - 12 - 10) / 2.0, 0.05);
+}
+
 Layout shippedLayout() {
     const LayoutParse parse = Layout::parse(readFile(assetDir / "layout.txt"));
     if (parse.error) ADD_FAILURE() << "layout.txt line " << parse.error->line << ": " << parse.error->message;
@@ -358,6 +438,18 @@ TEST(ShippedArt, NoTextCrowdsItsBoxAndNoPictureIsCutOffByItsFrame) {
         ++checked;
         const std::string name = fs::relative(file.path(), assetDir).generic_string();
         for (const std::string& fault : checkArtLayout(readFile(file.path())))
+            ADD_FAILURE() << name << ": " << fault;
+    }
+    EXPECT_GE(checked, levelCount) << "the level pictures were not found at all";
+}
+
+TEST(ShippedArt, EveryTextAndMarkReadsOnASmallPhone) {
+    int checked = 0;
+    for (const auto& file : fs::recursive_directory_iterator(assetDir)) {
+        if (file.path().extension() != ".svg") continue;
+        ++checked;
+        const std::string name = fs::relative(file.path(), assetDir).generic_string();
+        for (const std::string& fault : checkPhoneLegibility(readFile(file.path())).faults)
             ADD_FAILURE() << name << ": " << fault;
     }
     EXPECT_GE(checked, levelCount) << "the level pictures were not found at all";

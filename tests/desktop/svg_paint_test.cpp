@@ -165,8 +165,8 @@ TEST_F(SvgPaintTest, TheComparisonSeesEveryKindOfFaultThePainterCouldMake) {
         {"a clip lost", "levels/level68.svg", " clip-path=\"url(#card)\"", ""},
         {"a gradient painted in one colour", "levels/level68.svg", "stop-color=\"#FFF8EC\"",
          "stop-color=\"#BFE3F2\""},
-        {"a rotation turned the wrong way", "levels/level10.svg", "rotate(-5 260 300)", "rotate(5 260 300)"},
-        {"a circle left out", "levels/level10.svg", "<circle", "<!-- <circle"},
+        {"a rotation turned the wrong way", "levels/level66.svg", "rotate(-2 94 136)", "rotate(2 94 136)"},
+        {"a circle left out", "levels/level113.svg", "<circle", "<!-- <circle"},
         {"a translation lost", "ui/menu-background.svg", "transform=\"translate(", "data-lost=\"("},
     };
     for (const Case& c : cases) {
