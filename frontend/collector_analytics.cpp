@@ -22,9 +22,8 @@ CollectorAnalytics::CollectorAnalytics(Setup setup)
     if (!queue_.empty()) arm(timing_.gather);
 }
 
-CollectorAnalytics::~CollectorAnalytics() {
-    *alive_ = false;
-}
+// Timers and answers still due hold only a weak hold on `alive_`, which goes with the collector.
+CollectorAnalytics::~CollectorAnalytics() = default;
 
 void CollectorAnalytics::createTracker(std::string_view trackingId) {
     const std::optional<std::string> site = siteNumberOf(trackingId);

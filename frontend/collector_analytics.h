@@ -106,7 +106,8 @@ private:
     // Every timer and answer carries the generation it was set in; turning the switch starts a new one, so
     // what was set before comes to nothing.
     std::uint64_t generation_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<bool> alive_ =
+        std::make_shared<bool>(true);  // watched by what the timers and sender hold
 };
 
 }  // namespace pictolock::frontend

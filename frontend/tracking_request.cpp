@@ -75,7 +75,7 @@ std::string screenViewRequest(const ReportFrame& frame, std::string_view screenN
 
 std::string eventRequest(const ReportFrame& frame, std::string_view onScreen, std::string_view category,
                          std::string_view action, std::string_view label, const ReportStamp& stamp) {
-    // The name is the one part of an event the server takes as missing.
+    // An event's name may be left out: an empty one is, rather than sent blank.
     const std::string name = label.empty() ? std::string() : "&e_n=" + percentEncoded(label);
     return opening(frame, screenAddress(onScreen)) + "&ca=1&e_c=" + percentEncoded(category) +
            "&e_a=" + percentEncoded(action) + name + closing(stamp);
