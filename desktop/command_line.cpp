@@ -28,7 +28,10 @@ std::string commandLineHelp() {
            "  --data-dir DIR     keep the saved progress and the analytics log in DIR\n"
            "  --settings FILE    read the settings from FILE, which must exist\n"
            "  --ads house|none   show the game's own ads (house, the default) or none\n"
-           "  --no-analytics     keep no analytics log, whatever the settings say\n"
+           "  --no-analytics     keep no analytics log and send no usage report, whatever the\n"
+           "                     settings say\n"
+           "  --share-usage yes|no  share anonymous usage reports with the game's maker (when the\n"
+           "                     settings name an analytics server), or stop; kept for later runs\n"
            "  --fullscreen       fill the screen\n"
            "  --window WxH       open a window W by H pixels, e.g. 540x960 (" +
            windowLimits() +
@@ -91,7 +94,7 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
             flag == "--help" || flag == "--version" || flag == "--no-analytics" || flag == "--fullscreen";
         const bool takesValue = flag == "--data-dir" || flag == "--settings" || flag == "--ads" ||
                                 flag == "--window" || flag == "--script" || flag == "--shots" ||
-                                flag == "--renderer";
+                                flag == "--renderer" || flag == "--share-usage";
         if (!isSwitch && !takesValue) {
             return complaint(flag.starts_with("-") ? "unknown flag '" + printable(flag) + "'"
                                                    : "unexpected argument '" + printable(argument) + "'");
@@ -125,6 +128,10 @@ std::variant<Options, CommandLineExit> parseCommandLine(int argc, char** argv) {
             if (value != "house" && value != "none")
                 return complaint("--ads takes house or none, not '" + printable(value) + "'");
             options.ads = value;
+        } else if (flag == "--share-usage") {
+            if (value != "yes" && value != "no")
+                return complaint("--share-usage takes yes or no, not '" + printable(value) + "'");
+            options.shareUsage = value == "yes";
         } else if (flag == "--renderer") {
             if (value != "software" && value != "accelerated")
                 return complaint("--renderer takes software or accelerated, not '" + printable(value) + "'");

@@ -23,6 +23,7 @@ struct Options {
     std::string ads = "house";
     std::string renderer{};  // "software" or "accelerated"; empty: by what the machine has
     bool noAnalytics = false, fullscreen = false;
+    std::optional<bool> shareUsage{};  // --share-usage yes|no: the player's switch for usage reports
     std::optional<std::pair<int, int>> window{};  // width, height
 };
 

@@ -17,7 +17,6 @@
 
 #include "app/game.h"
 #include "desktop/ad_providers.h"
-#include "desktop/analytics_log.h"
 #include "desktop/asset_loader.h"
 #include "desktop/command_line.h"
 #include "desktop/mixer_sound.h"
@@ -27,13 +26,13 @@
 #include "desktop/script.h"
 #include "desktop/svg_raster.h"
 #include "desktop/system_browser.h"
+#include "desktop/usage_reports.h"
 #include "desktop/window_state.h"
 #include "desktop/x11_framebuffer.h"
 #include "frontend/answer_cues.h"
 #include "frontend/lock_input.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
-#include "frontend/no_analytics.h"
 #include "levels/lock_paths.h"
 
 namespace pictolock::desktop {
@@ -211,10 +210,14 @@ public:
         } else {
             ads_ = std::make_unique<NoAds>(queue_);
         }
-        if (config.analytics)
-            analytics_ = std::make_unique<AnalyticsLog>(config.dataDir / "analytics.jsonl");
-        else
-            analytics_ = std::make_unique<frontend::NoAnalytics>();
+        analytics_ = std::make_unique<DesktopUsageReports>(
+            UsageReportsSetup{.dataDir = config.dataDir,
+                              .enabled = config.analytics,
+                              .trackingId = config.settings.trackingId,
+                              .analyticsUrl = config.analyticsUrl,
+                              .playerSays = config.shareUsage,
+                              .doNotTrack = doNotTrackFromEnvironment()},
+            queue_, timers_);
         game_ = std::make_unique<Game>(PlatformServices{.stage = stage_,
                                                         .loading = loader_,
                                                         .sound = sound_,

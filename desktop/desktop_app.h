@@ -14,8 +14,10 @@ namespace pictolock::desktop {
 
 struct AppConfig {
     Settings settings;
-    bool analytics = true;
-    bool houseAds = true;  // false: the provider that answers every request with a failure
+    bool analytics = true;           // false: no report is logged or sent
+    std::string analyticsUrl;        // where usage reports go when the player shares them; empty: nowhere
+    std::optional<bool> shareUsage;  // the player's switch, set from the command line
+    bool houseAds = true;            // false: the provider that answers every request with a failure
     bool fullscreen = false;
     std::optional<std::pair<int, int>> window;  // width x height in window points
     std::string renderer;                       // "software", "accelerated" or empty: by the machine

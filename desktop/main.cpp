@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     AppConfig config{
         .settings = desktopSettings.game,
         .analytics = desktopSettings.analytics && !options.noAnalytics,
+        .analyticsUrl = desktopSettings.analyticsUrl,
+        .shareUsage = options.shareUsage,
         .houseAds = options.ads != "none",
         .fullscreen = options.fullscreen,
         .window = options.window,

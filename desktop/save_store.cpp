@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -210,8 +211,6 @@ struct FileStore::Shared : std::enable_shared_from_this<Shared> {
     void flush(const std::string& name);
     std::vector<std::string> savePending();
     std::string save(const std::string& name, const Numbers& written);
-    std::string replaceFile(const std::filesystem::path& file, std::string_view bytes);
-    bool writeAll(int fd, std::string_view bytes);
 };
 
 namespace {
@@ -349,10 +348,12 @@ std::string FileStore::Shared::save(const std::string& name, const Numbers& writ
             return "cannot keep the unreadable " + printable(file) + " as " + printable(kept) + " (" +
                    reasonOf(errno) + ")";
     }
-    return replaceFile(file, merge.text);
+    return replaceFileWhole(file, merge.text, steps);
 }
 
-bool FileStore::Shared::writeAll(int fd, std::string_view bytes) {
+namespace {
+
+bool writeAll(const SaveSteps& steps, int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = steps.write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
@@ -363,14 +364,15 @@ bool FileStore::Shared::writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Replaces `file` so that a crash at any moment leaves either the old bytes or the new ones, never a mix: a
-// temporary file beside it is written and synced, renamed over it, and the folder synced.
-std::string FileStore::Shared::replaceFile(const std::filesystem::path& file, std::string_view bytes) {
+}  // namespace
+
+std::string replaceFileWhole(const std::filesystem::path& file, std::string_view bytes,
+                             const SaveSteps& steps) {
     const std::filesystem::path folder = file.parent_path();
     std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = steps.createTemporary(temporary.data());
     if (fd < 0) return "cannot create a file in " + printable(folder) + " (" + reasonOf(errno) + ")";
-    bool done = writeAll(fd, bytes) && steps.syncFile(fd) == 0;
+    bool done = writeAll(steps, fd, bytes) && steps.syncFile(fd) == 0;
     int failure = errno;
     if (::close(fd) != 0 && done) done = false, failure = errno;
     if (done && steps.rename(temporary.c_str(), file.c_str()) != 0) done = false, failure = errno;
@@ -382,6 +384,22 @@ std::string FileStore::Shared::replaceFile(const std::filesystem::path& file, st
     if (!folderFd || steps.syncFolder(folderFd.get()) != 0)
         return "cannot bring " + printable(folder) + " to the disk (" + reasonOf(errno) + ")";
     return {};
+}
+
+void removeLeftTemporaries(const std::filesystem::path& file) {
+    // "." + the file's name + "." and mkostemp's six characters, and a minute old: a younger one may be
+    // another game's on the same folder, still being written.
+    const std::string start = "." + file.filename().string() + ".";
+    const auto minuteAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(file.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code entryError;
+        if (name.size() == start.size() + 6 && name.starts_with(start) && !it->is_symlink(entryError) &&
+            it->is_regular_file(entryError) && it->last_write_time(entryError) < minuteAgo && !entryError)
+            ::unlink(it->path().c_str());
+    }
 }
 
 FileStore::FileStore(std::filesystem::path dataDir, SaveSteps steps) : shared_(std::make_shared<Shared>()) {

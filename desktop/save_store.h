@@ -93,6 +93,15 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
+// Replaces `file` so that a crash at any moment leaves either the old bytes or the new ones, never a mix: a
+// temporary file beside it is written and synced, renamed over it (over a link in its place too, never
+// through one), and the folder synced. Empty when done, else what went wrong.
+std::string replaceFileWhole(const std::filesystem::path& file, std::string_view bytes,
+                             const SaveSteps& steps = SaveSteps::system());
+
+// Removes the temporaries that replaceFileWhole(file, ...) left beside `file` when the game was killed.
+void removeLeftTemporaries(const std::filesystem::path& file);
+
 // Creates the folder and any missing parents, each readable by the player alone (0700). Empty when it is
 // there afterwards, else what is wrong ("/home/p/.local/share is not a folder").
 std::string makePrivateFolders(const std::filesystem::path& folder);

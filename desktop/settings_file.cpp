@@ -12,21 +12,24 @@
 #include "desktop/guarded_toml.h"
 #include "desktop/plain_file.h"
 #include "desktop/system_browser.h"
+#include "frontend/web_address.h"
 
 namespace pictolock::desktop {
 namespace {
 
-enum class Kind { text, webAddress, flag };
+enum class Kind { text, webAddress, collectorAddress, flag };
 
 struct Key {
     const char* name;
     Kind kind;
-    std::string Settings::*text = nullptr;  // where a text or web address goes; the flag has its own field
+    std::string Settings::*text = nullptr;  // where a text or web address goes; the flag and the collector
+                                            // have their own fields
 };
 
 constexpr Key keys[] = {
     {"adUnitId", Kind::text, &Settings::adUnitId},
     {"trackingId", Kind::text, &Settings::trackingId},
+    {"analyticsUrl", Kind::collectorAddress},
     {"facebookPageUrl", Kind::webAddress, &Settings::facebookPageUrl},
     {"twitterPageUrl", Kind::webAddress, &Settings::twitterPageUrl},
     {"vkontaktePageUrl", Kind::webAddress, &Settings::vkontaktePageUrl},
@@ -57,6 +60,18 @@ std::optional<std::string> take(const Key& key, const toml::node& value, Desktop
     if (key.kind == Kind::webAddress && !text->empty()) {
         if (const std::string problem = SystemBrowser::webAddressProblem(*text); !problem.empty())
             return quoted + " must be " + problem;
+    }
+    // Usage reports travel encrypted, and an empty address sends none, as shipped.
+    if (key.kind == Kind::collectorAddress && !text->empty()) {
+        if (!frontend::hasCollectorScheme(*text))
+            return quoted +
+                   " must be an https:// address (http:// only to this machine: localhost, 127.0.0.1, [::1])";
+        if (const std::string problem = SystemBrowser::webAddressProblem(*text); !problem.empty())
+            return quoted + " must be " + problem;
+    }
+    if (key.kind == Kind::collectorAddress) {
+        settings.analyticsUrl = *text;
+        return std::nullopt;
     }
     settings.game.*key.text = *text;
     return std::nullopt;

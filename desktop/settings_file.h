@@ -14,6 +14,8 @@ namespace pictolock::desktop {
 struct DesktopSettings {
     Settings game = defaultSettings();
     bool analytics = true;
+    std::string
+        analyticsUrl;  // the analytics server's tracking endpoint; empty: no report leaves the machine
 };
 
 struct SettingsError {

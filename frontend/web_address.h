@@ -9,6 +9,10 @@ namespace pictolock::frontend {
 // http:// or https://, in any case, followed by something.
 bool hasWebScheme(std::string_view url);
 
+// https:// in any case followed by something, or http:// to this machine alone (localhost, 127.0.0.1 or
+// [::1], for a server tried out locally): where usage reports may be sent.
+bool hasCollectorScheme(std::string_view url);
+
 // An ASCII space or control character anywhere in it.
 bool hasSpaceOrControl(std::string_view url);
 

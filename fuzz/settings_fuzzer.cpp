@@ -12,6 +12,7 @@
 #include "desktop/settings_file.h"
 #include "desktop/system_browser.h"
 #include "desktop/window_state.h"
+#include "frontend/web_address.h"
 #include "fuzz/fuzz_rules.h"
 
 using namespace pictolock;
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require("settings", error->message().starts_with("settings.toml:"), "a refusal names the file");
         return 0;
     }
-    const Settings& game = std::get<DesktopSettings>(read).game;
+    const DesktopSettings& settings = std::get<DesktopSettings>(read);
+    const Settings& game = settings.game;
     for (const std::string* url : {&game.facebookPageUrl, &game.twitterPageUrl, &game.vkontaktePageUrl,
                                    &game.moreGamesUrl, &game.fullEditionUrl}) {
         // An address left unset opens nothing (the window says it is not available); any other is one the
@@ -38,5 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require("settings", url->empty() || SystemBrowser::isWebAddress(*url),
                 "every address taken is one the game opens");
     }
+    // Usage reports go to no address but an encrypted one (or one on this machine) the game would open.
+    require("settings",
+            settings.analyticsUrl.empty() || (frontend::hasCollectorScheme(settings.analyticsUrl) &&
+                                              SystemBrowser::isWebAddress(settings.analyticsUrl)),
+            "the analytics server's address is one reports may go to");
     return 0;
 }

@@ -127,6 +127,42 @@ TEST_F(SettingsFileTest, AFileWithAProblemIsRefusedWholeAtItsFirstProblem) {
     }
 }
 
+TEST_F(SettingsFileTest, TheAnalyticsServerIsAnEncryptedAddressOrThisMachineOrNone) {
+    struct Case {
+        std::string url;
+        std::string problem;  // empty: taken
+    };
+    const std::string https = "'analyticsUrl' must be an https:// address";
+    const Case cases[] = {
+        {"", ""},
+        {"https://stats.example.org/matomo.php", ""},
+        {"http://127.0.0.1:8123/matomo.php", ""},
+        {"http://stats.example.org/matomo.php", https},
+        {"http://localhost:80@stats.example.org/", https},
+        {"stats.example.org", https},
+        {"https://stats.example.org/\u200bmatomo.php",
+         "'analyticsUrl' must be a web address with no spaces or invisible characters"},
+        {"https://stats.example.org/" + std::string(2048, 'a'),
+         "'analyticsUrl' must be a web address of at most 2048 bytes"},
+    };
+    for (const Case& c : cases) {
+        const auto read =
+            readSettingsFile(write("trackingId = \"3\"\nanalyticsUrl = \"" + c.url + "\"\n"), true);
+        if (c.problem.empty()) {
+            ASSERT_TRUE(std::holds_alternative<DesktopSettings>(read))
+                << std::get<SettingsError>(read).message();
+            EXPECT_EQ(std::get<DesktopSettings>(read).analyticsUrl, c.url);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<SettingsError>(read)) << c.url;
+        EXPECT_EQ(std::get<SettingsError>(read).line, 2) << c.url;
+        EXPECT_TRUE(std::get<SettingsError>(read).problem.starts_with(c.problem))
+            << c.url.substr(0, 60) << " gave " << std::get<SettingsError>(read).problem;
+    }
+    EXPECT_EQ(std::get<DesktopSettings>(readSettingsFile(folder / "none.toml", false)).analyticsUrl, "")
+        << "out of the box no report leaves the machine";
+}
+
 TEST_F(SettingsFileTest, AKeyOrFileNameWithControlCharactersStaysOnOneLineOfPlainText) {
     const fs::path file = folder / "odd\x1b[31mname\n.toml";
     std::ofstream(file) << "\"bad\\nkey\\u001b[2J\" = 1\n";

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+# Usage reports in the real condition: the desktop game, played by scripts on its virtual clock while its
+# sender talks to a stand-in analytics server on this machine over real HTTP, and what arrives checked against
+# the tracking API: order, fields, batches, the visitor id, nothing unless shared, the queue across restarts,
+# offline spells and refusals, and a slow or silent server that never holds the game up.
+# Usage: usage_reports.py CASE PICTOLOCK_BINARY SCRIPT_DIR WORK_DIR
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from collector_stub import CollectorStub  # noqa: E402
+
+SITE = "3"
+FIRST_LAUNCH = ["Main Menu", "Level 1", "Level 2", "event"]  # what usage-reports.script reports
+LATER_LAUNCH = ["Main Menu", "Level 1"]  # what usage-menu.script reports
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+def names(requests):
+    return [r.get("action_name", "event" if "e_c" in r else "?") for r in requests]
+
+
+class Game:
+    def __init__(self, binary, scripts, work):
+        self.binary, self.scripts, self.work = (os.path.abspath(p) for p in (binary, scripts, work))
+        self.data = os.path.join(self.work, "data")
+        self.settings_file = os.path.join(self.work, "settings.toml")
+        shutil.rmtree(self.work, ignore_errors=True)
+        self.fresh()
+        self.settings()
+
+    def fresh(self):
+        """A player who has never played: an empty data folder."""
+        shutil.rmtree(self.data, ignore_errors=True)
+        os.makedirs(self.data)
+
+    def settings(self, url=None, site=SITE):
+        with open(self.settings_file, "w") as f:
+            f.write('trackingId = "%s"\n' % site)
+            if url:
+                f.write('analyticsUrl = "%s"\n' % url)
+
+    def play(self, script, *flags, env=None):
+        """Plays the script; answers the seconds it took and what it said on standard error."""
+        environment = {k: v for k, v in os.environ.items() if k != "DO_NOT_TRACK"}
+        environment.update(env or {})
+        started = time.monotonic()
+        done = subprocess.run(
+            [self.binary, "--data-dir", self.data, "--settings", self.settings_file, "--ads", "none", *flags,
+             "--script", os.path.join(self.scripts, script)],
+            cwd=self.work, env=environment, stderr=subprocess.PIPE, text=True, timeout=120)
+        took = time.monotonic() - started
+        check(done.returncode == 0, "%s ended with %d: %s" % (script, done.returncode, done.stderr))
+        return took, done.stderr
+
+    def file(self, name):
+        path = os.path.join(self.data, name)
+        if not os.path.exists(path):
+            return None
+        with open(path) as f:
+            return f.read()
+
+    def unsent(self):
+        return len((self.file("analytics-unsent.txt") or "").splitlines())
+
+
+def arrivals_are_well_formed(stub):
+    for arrival in stub.arrived:
+        check(not arrival["problems"], "the server saw faults: %s" % arrival["problems"])
+
+
+def reports_arrive_in_order(game):
+    stub = CollectorStub(SITE)
+    game.settings(stub.url())
+    # A record from a month long gone: its visitor id is replaced.
+    with open(os.path.join(game.data, "usage-sharing.txt"), "w") as f:
+        f.write("share = yes\nvisitor = aaaaaaaaaaaaaaaa\nmonth = 2000-01\n")
+    game.play("usage-reports.script")
+    arrivals_are_well_formed(stub)
+    check(len(stub.arrived) == 1, "%d requests for one gathered batch" % len(stub.arrived))
+    first = stub.arrived[0]["requests"]
+    check(names(first) == FIRST_LAUNCH, "the first launch reported %s" % names(first))
+    event = first[3]
+    check((event["e_c"], event["e_a"], event["e_n"]) == ("uiEvents", "click", "Button GetFullVersion"),
+          "the event was %s" % event)
+    check(event["url"] == "app://pictolock/level-2", "the event stood at %s" % event["url"])
+    check([r["url"] for r in first[:3]] ==
+          ["app://pictolock/main-menu", "app://pictolock/level-1", "app://pictolock/level-2"],
+          "the screens' addresses were %s" % [r["url"] for r in first[:3]])
+    visitor = first[0]["_id"]
+    check(all(r["_id"] == visitor for r in first), "one launch's reports went under more than one visitor")
+    check(visitor != "aaaaaaaaaaaaaaaa", "last month's visitor id was used")
+    check([int(r["cdt"]) for r in first] == sorted(int(r["cdt"]) for r in first), "the times are out of order")
+    check(len({r["rand"] for r in first}) == len(first), "two requests shared a cache-buster")
+    month = time.strftime("%Y-%m", time.gmtime())
+    record = game.file("usage-sharing.txt")
+    check(re.search(r"^visitor = %s$" % visitor, record, re.M) and re.search(r"^month = %s$" % month, record, re.M),
+          "the record does not hold this month's visitor: %s" % record)
+    check(game.unsent() == 0, "delivered reports are still kept")
+    check(len(game.file("analytics.jsonl").splitlines()) == 4, "the local log is not kept as before")
+
+    game.play("usage-menu.script")
+    arrivals_are_well_formed(stub)
+    check(len(stub.arrived) == 2, "%d requests after two launches" % len(stub.arrived))
+    second = stub.arrived[1]["requests"]
+    check(names(second) == LATER_LAUNCH, "the second launch reported %s" % names(second))
+    check(all(r["_id"] == visitor for r in second), "the visitor changed within the month")
+    stub.stop()
+
+
+def nothing_sent_unless_shared(game):
+    stub = CollectorStub(SITE)
+    month = time.strftime("%Y-%m", time.gmtime())
+    kept = "1700000000 ?idsite=3&rec=1&apiv=1&_id=00000000000000aa&action_name=Level%201\n"
+    cases = [
+        ("a player who has not switched sharing on", stub.url(), SITE, [], {}),
+        ("a player who switches it off", stub.url(), SITE, ["--share-usage", "no"], {}),
+        ("DO_NOT_TRACK", stub.url(), SITE, ["--share-usage", "yes"], {"DO_NOT_TRACK": "1"}),
+        ("no analyticsUrl", None, SITE, ["--share-usage", "yes"], {}),
+        ("--no-analytics", stub.url(), SITE, ["--share-usage", "yes", "--no-analytics"], {}),
+        ("a tracking id that names no site", stub.url(), "PL-pictolock-1", ["--share-usage", "yes"], {}),
+    ]
+    for what, url, site, flags, env in cases:
+        game.fresh()
+        switching_off = flags[-1:] == ["no"]
+        if switching_off:  # a player who shared until now, with reports still waiting
+            with open(os.path.join(game.data, "usage-sharing.txt"), "w") as f:
+                f.write("share = yes\nvisitor = 00000000000000aa\nmonth = %s\n" % month)
+            with open(os.path.join(game.data, "analytics-unsent.txt"), "w") as f:
+                f.write(kept)
+        game.settings(url, site)
+        _, said = game.play("usage-reports.script", *flags, env=env)
+        check(not stub.arrived, "%s: the server received %s" % (what, stub.arrived))
+        if site != SITE:
+            check(said.count("\n") == 1 and "is not the site number" in said, "%s: said %r" % (what, said))
+        else:
+            check(said == "", "%s: said %r" % (what, said))
+        if "--no-analytics" not in flags:
+            check(len(game.file("analytics.jsonl").splitlines()) == 4, "%s: the local log is not kept" % what)
+        if switching_off:
+            record = game.file("usage-sharing.txt")
+            check("share = no" in record and "visitor" not in record, "%s: the record is %r" % (what, record))
+            check(game.file("analytics-unsent.txt") is None, "%s: the waiting reports are kept" % what)
+    stub.stop()
+
+
+def kept_across_restarts_and_offline_spells(game):
+    stub = CollectorStub(SITE)
+    port, url = stub.port, stub.url()
+    stub.stop()  # offline: nothing listens there
+    game.settings(url)
+    game.play("usage-reports.script", "--share-usage", "yes")
+    check(game.unsent() == 4, "%d reports kept after an offline launch" % game.unsent())
+
+    stub = CollectorStub(SITE, port)
+    stub.answer = "error"  # back, but failing for now
+    game.play("usage-menu.script")
+    check(len(stub.arrived) == 1, "%d requests to a failing server" % len(stub.arrived))
+    check(names(stub.arrived[0]["requests"]) == FIRST_LAUNCH + LATER_LAUNCH, "the failing server got %s" %
+          names(stub.arrived[0]["requests"]))
+    check(game.unsent() == 6, "%d reports kept after a failed request" % game.unsent())
+
+    stub.answer = "ok"
+    game.play("usage-menu.script")
+    arrivals_are_well_formed(stub)
+    check(len(stub.arrived) == 2, "%d requests in all" % len(stub.arrived))
+    delivered = stub.arrived[1]["requests"]
+    check(names(delivered) == FIRST_LAUNCH + LATER_LAUNCH * 2, "the server got %s" % names(delivered))
+    check(delivered[:6] == stub.arrived[0]["requests"], "a kept report changed before it was sent again")
+    check(len({r["_id"] for r in delivered}) == 1, "the visitor changed across restarts")
+    check(game.unsent() == 0, "delivered reports are still kept")
+    stub.stop()
+
+
+def refused_reports_are_dropped(game):
+    stub = CollectorStub(SITE)
+    stub.answer = "refuse"
+    game.settings(stub.url())
+    _, said = game.play("usage-reports.script", "--share-usage", "yes")
+    check(len(stub.arrived) == 1, "%d requests to a refusing server" % len(stub.arrived))
+    check(said.count("\n") == 1 and "refused usage reports (HTTP 403)" in said, "said %r" % said)
+    check(game.unsent() == 0, "refused reports are still kept")
+
+    stub.answer = "ok"
+    game.play("usage-menu.script")
+    check(names(stub.arrived[1]["requests"]) == LATER_LAUNCH, "after a refusal the server got %s" %
+          names(stub.arrived[1]["requests"]))
+    stub.stop()
+
+
+def slow_or_silent_server_never_holds_the_game_up(game):
+    # The same play with nowhere to send to: how long a run takes on this machine.
+    runs = []
+    for _ in range(3):
+        game.fresh()
+        runs.append(game.play("usage-reports.script", "--share-usage", "yes")[0])
+    alone = min(runs)
+    stub = CollectorStub(SITE)
+    game.settings(stub.url())
+    for answer in ("slow", "silent"):
+        game.fresh()
+        stub.answer = answer
+        before = len(stub.arrived)
+        took, _ = game.play("usage-reports.script", "--share-usage", "yes")
+        ended = time.time()
+        check(len(stub.arrived) == before + 1, "%s: the request never reached the server" % answer)
+        # The server held the request from its arrival on: the game played on and then quit, giving it half a
+        # second.
+        check(took < alone + 2.0, "%s: a run took %.2f s, %.2f s without a server" % (answer, took, alone))
+        quit_after = ended - stub.arrived[-1]["at"]
+        check(quit_after < 1.5, "%s: the game ended %.2f s after its request went" % (answer, quit_after))
+        check(game.unsent() == 4, "%s: %d reports kept, not the 4 never answered for" % (answer, game.unsent()))
+        print("%s server: the run took %.2f s (%.2f s with no server), ending %.2f s after the request went" %
+              (answer, took, alone, quit_after))
+    stub.stop()
+
+
+CASES = {
+    "reports-arrive-in-order": reports_arrive_in_order,
+    "nothing-sent-unless-shared": nothing_sent_unless_shared,
+    "kept-across-restarts-and-offline-spells": kept_across_restarts_and_offline_spells,
+    "refused-reports-are-dropped": refused_reports_are_dropped,
+    "slow-or-silent-server-never-holds-the-game-up": slow_or_silent_server_never_holds_the_game_up,
+}
+
+if __name__ == "__main__":
+    case, binary, scripts, work = sys.argv[1:5]
+    CASES[case](Game(binary, scripts, os.path.join(work, case)))
