@@ -1,6 +1,6 @@
 // The offline worker: keeps every file of one build of the game in one cache and answers from it first.
 //
-// The site builder puts `const site = {version, files}` in front of this file, so every build is a new
+// The site builder puts `const site = {version, files, gzipped}` in front of this file, so every build is a new
 // worker with a cache of its own. A new worker downloads its whole build and takes over at once, but a page
 // keeps the build it was launched with: each launch (a page load) is pinned to the build that served it, and
 // every later request of that page is answered from that build's cache. The next launch gets the new build;
@@ -21,11 +21,20 @@ self.addEventListener("install", (event) => {
   event.waitUntil(precache().then(() => self.skipWaiting()));
 });
 
+// A file the site has plain and gzipped (`site.gzipped`, plain → gzipped) is kept once: gzipped where the
+// browser unzips streams, as the page then fetches it, plain elsewhere.
+function filesToKeep() {
+  const gzipped = site.gzipped || {};
+  const unzips = typeof DecompressionStream === "function";
+  const other = new Set(unzips ? Object.keys(gzipped) : Object.values(gzipped));
+  return site.files.filter((file) => !other.has(file));
+}
+
 async function precache() {
   const cache = await caches.open(cacheOf(site.version));
   // "no-cache" revalidates with the server: a file the page has just loaded costs a 304, and the browser's
   // HTTP cache can never slip in a file of an older build.
-  await cache.addAll(site.files.map((file) => new Request(file, { cache: "no-cache" })));
+  await cache.addAll(filesToKeep().map((file) => new Request(file, { cache: "no-cache" })));
   await refreshSettings().catch(() => {});
 }
 

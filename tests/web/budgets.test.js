@@ -1,13 +1,16 @@
 // The phone edition's budgets, measured and reported (build/wasm/budgets.json), never asserted on time:
 // download sizes, the first visit on a slow phone network, the repeat visit offline, a tap to its frame and
-// what a still screen costs.
+// what a still screen costs. The first visit's bytes are counted as a host sends them, from one that
+// compresses text only and one that compresses nothing, and each is held to the budget.
 "use strict";
 
 const { test, after } = require("node:test");
+const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const h = require("./harness");
+const { serveAsHost } = require("./static_host");
 
 const report = {};
 const suite = h.phoneOnSite();
@@ -22,8 +25,8 @@ after(async () => {
 
 const kilobytes = (bytes) => Math.round(bytes / 102.4) / 10;
 const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
-// Python's server answers with about this much of status line and headers.
-const headerBytes = 220;
+// The first visit, the offline copy included, on the wire.
+const firstVisitBudgetKB = 600;
 
 // Counts, from the page's first script on, every animation frame and timer callback that runs, and notes
 // when each screen is first drawn.
@@ -79,50 +82,70 @@ test("download sizes: the game's code gzipped", () => {
   report["of which pictolock.wasm gzipped (KB)"] = kilobytes(sizes["pictolock.wasm"]);
 });
 
-test("first visit at 9 Mbit/s, 85 ms and 4 × CPU, then the repeat visit offline", async () => {
-  const site = h.requireSite();
+// A first visit as a player meets it: the page to its menu, then the offline worker's copy of the build. Answers
+// when the menu was drawn and the loading done, and every byte and request the host had to send.
+async function firstVisit(host, { slow }) {
   const context = await suite.browser.newContext(h.phone);
   try {
     await context.addInitScript(instrument);
     const page = await context.newPage();
-    const phoneLink = await slowPhone(page);
-    suite.server.requests.length = 0;
-    await page.goto(suite.server.url);
+    const phoneLink = slow ? await slowPhone(page) : null;
+    await page.goto(host.url);
     await h.waitForScreen(page, "Menu", 60000);
     const screens = await page.evaluate(() => window.budget.screens);
-    report["first visit to loading done (ms)"] = Math.round(screens.Name);
-    report["first visit to the menu (ms)"] = Math.round(screens.Menu);
-    report["first visit, the page's own downloads (KB on the wire, uncompressed server)"] = kilobytes(
-      phoneLink.pageBytes(),
-    );
-
-    // The offline worker then fetches the rest of the site; the server's log counts both.
+    const pageBytes = phoneLink ? phoneLink.pageBytes() : null;
     await page.evaluate(async () => (await navigator.serviceWorker.ready).active.state);
-    let raw = 0;
-    let compressed = 0;
-    for (const { path: requested, status } of suite.server.requests) {
-      raw += headerBytes;
-      compressed += headerBytes;
-      const file = path.join(site, requested.endsWith("/") ? requested + "index.html" : requested);
-      if (status === 200 && fs.existsSync(file)) {
-        raw += fs.statSync(file).size;
-        compressed += /\.(png|woff2|mp3)$/.test(file) ? fs.statSync(file).size : gzipped(file);
-      }
-    }
-    report["first visit, everything with the offline copy (requests)"] = suite.server.requests.length;
-    report["first visit, everything (KB on the wire, uncompressed server)"] = kilobytes(raw);
-    report["first visit, everything (KB on the wire, gzipping host)"] = kilobytes(compressed);
+    return { context, screens, pageBytes, bytes: host.bytesSent(), requests: host.requests.length };
+  } catch (fault) {
+    await context.close();
+    throw fault;
+  }
+}
+
+test("first visit from a host compressing text only at 9 Mbit/s, 85 ms, 4 × CPU; repeat visit offline", async () => {
+  const host = await serveAsHost(h.requireSite(), { compress: "text" });
+  let context;
+  try {
+    const visit = await firstVisit(host, { slow: true });
+    context = visit.context;
+    report["first visit to loading done (ms)"] = Math.round(visit.screens.Name);
+    report["first visit to the menu (ms)"] = Math.round(visit.screens.Menu);
+    report["first visit, the page's own downloads (KB on the wire, host compressing text only)"] = kilobytes(
+      visit.pageBytes,
+    );
+    report["first visit, everything with the offline copy (requests)"] = visit.requests;
+    report["first visit, everything (KB on the wire, host compressing text only)"] = kilobytes(visit.bytes);
+    assert.ok(
+      visit.bytes <= firstVisitBudgetKB * 1024,
+      `the first visit took ${kilobytes(visit.bytes)} KB from a host compressing text only`,
+    );
 
     await context.setOffline(true);
     const again = await context.newPage();
     await slowPhone(again);
-    await again.goto(suite.server.url);
+    await again.goto(host.url);
     await h.waitForScreen(again, "Menu", 60000);
     const repeat = await again.evaluate(() => window.budget.screens);
     report["repeat visit offline to loading done (ms, 4 × CPU)"] = Math.round(repeat.Name);
     report["repeat visit offline to the menu (ms, 4 × CPU)"] = Math.round(repeat.Menu);
   } finally {
-    await context.close();
+    await context?.close();
+    await host.stop();
+  }
+});
+
+test("first visit on a host that compresses nothing", async () => {
+  const host = await serveAsHost(h.requireSite(), { compress: "none" });
+  try {
+    const visit = await firstVisit(host, { slow: false });
+    await visit.context.close();
+    report["first visit, everything (KB on the wire, host compressing nothing)"] = kilobytes(visit.bytes);
+    assert.ok(
+      visit.bytes <= firstVisitBudgetKB * 1024,
+      `the first visit took ${kilobytes(visit.bytes)} KB from a host compressing nothing`,
+    );
+  } finally {
+    await host.stop();
   }
 });
 

@@ -1,5 +1,5 @@
-// The site builder: the same sources give the same site, byte for byte, and its pack holds every picture and
-// cue of the game, each picture with text carrying its own fonts.
+// The site builder: the same sources give the same site, byte for byte, and its pack (plain and gzipped) holds
+// every picture and cue of the game, each picture with text carrying its own fonts.
 "use strict";
 
 const { test } = require("node:test");
@@ -7,6 +7,7 @@ const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
+const zlib = require("node:zlib");
 const h = require("./harness");
 
 function buildSite(out) {
@@ -66,9 +67,11 @@ test("two builds from the same sources are the same site, byte for byte", () => 
   }
 });
 
-test("the pack holds every picture and cue of the game, and each picture with text has its fonts", () => {
+test("the pack holds every picture and cue, each with text has its fonts, and the gzipped pack unzips to it", () => {
   const site = h.requireSite();
-  const packed = readPack(fs.readFileSync(path.join(site, "assets", "assets.pack")));
+  const pack = fs.readFileSync(path.join(site, "assets", "assets.pack"));
+  assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(site, "assets", "assets.pack.gz"))).equals(pack));
+  const packed = readPack(pack);
   const assets = path.join(h.repo, "assets");
   const expected = Object.keys(filesUnder(assets))
     .filter((name) => (name.endsWith(".svg") && name !== "icon.svg") || name.endsWith(".wav"))

@@ -12,6 +12,8 @@ What lands in the folder:
     assets/layout.txt            where every control sits
     assets/assets.pack           every art file and cue in one file: the SVGs, each picture with text
                                  carrying its own DejaVu Sans subset, and the cues as sounds/NAME.mp3
+    assets/assets.pack.gz        the same gzipped, which a browser that unzips streams fetches instead: a
+                                 host sends a file of no text type as it finds it, so it must be small as is
     assets/ui/loading*.svg       the loading screen's art, which is drawn before the pack is in
     fonts/DejaVuSans.woff2, fonts/DejaVuSans-Bold.woff2
                                  the canvas text's fonts (Latin-1 and common punctuation)
@@ -25,6 +27,7 @@ The output depends only on the inputs: the same sources give the same bytes and 
 
 import argparse
 import base64
+import gzip
 import hashlib
 import io
 import json
@@ -60,6 +63,10 @@ CANVAS_TEXT = (
 # MP3 plays through Web Audio's decodeAudioData in every phone browser (Safari on iOS included, which does not
 # decode Ogg). The cues are mono synthesised tones: VBR quality 4 keeps them clean at about a tenth of the WAV.
 LAME_ARGS = ["--quiet", "--noreplaygain", "-m", "m", "-V", "4"]
+
+# Files the site has twice, plain and gzipped; the page and the offline worker take the gzipped one where the
+# browser has DecompressionStream, the plain one elsewhere.
+GZIPPED = {"assets/assets.pack": "assets/assets.pack.gz"}
 
 THEME_COLOUR = "#4A90C2"  # the sea blue of the icon
 BACKGROUND_COLOUR = "#FFF8EC"  # the paper of every screen
@@ -279,8 +286,9 @@ def encode_sounds(source, out):
 
 def pack_assets(folder):
     """Puts every art file and cue into assets.pack, which the page reads as it streams in: one request on a
-    phone network instead of a hundred. The loading screen's own art also stays beside it, for the page draws
-    it before the pack is in; the other packed files are not shipped twice.
+    phone network instead of a hundred, and a gzipped copy beside it (see GZIPPED). The loading screen's own
+    art also stays beside them, for the page draws it before the pack is in; the other packed files are not
+    shipped loose.
 
     The pack: "pictolock-pack\\n", one "SIZE\\tPATH\\n" line a file (PATH relative to assets/), an empty
     line, then the files' bytes in the order of the lines."""
@@ -298,7 +306,10 @@ def pack_assets(folder):
         with open(os.path.join(folder, path), "rb") as f:
             contents.append(f.read())
     index = "pictolock-pack\n" + "".join(f"{len(data)}\t{path}\n" for path, data in zip(paths, contents)) + "\n"
-    write(os.path.join(folder, "assets.pack"), index.encode("utf-8") + b"".join(contents))
+    pack = index.encode("utf-8") + b"".join(contents)
+    write(os.path.join(folder, "assets.pack"), pack)
+    # No time or name in the gzip header, so the same pack always gives the same bytes.
+    write(os.path.join(folder, GZIPPED["assets/assets.pack"].removeprefix("assets/")), gzip.compress(pack, 9, mtime=0))
     for path in paths:
         if path not in loading_art:
             os.remove(os.path.join(folder, path))
@@ -424,7 +435,7 @@ def stamp_service_worker(web, out):
     write(os.path.join(out, "site.json"), (json.dumps(site, indent=1) + "\n").encode("utf-8"))
 
     precached = ["./", *(name for name in listed if name != "sw.js")]
-    stamp = "const site = %s;\n" % json.dumps({"version": version, "files": precached})
+    stamp = "const site = %s;\n" % json.dumps({"version": version, "files": precached, "gzipped": GZIPPED})
     write(os.path.join(out, "sw.js"), (stamp + body).encode("utf-8"))
 
 

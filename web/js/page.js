@@ -275,7 +275,7 @@
       }
     };
     Module._pictolock_loadProgress(app, 0, size);
-    const reader = response.body.getReader();
+    const reader = await packReader(response);
     for (;;) {
       const { done, value } = await reader.read();
       if (done || ended) break;
@@ -291,6 +291,30 @@
     }
     await Promise.all(uses);
     return entries !== null && entries.length > 0;
+  }
+
+  // The pack's bytes as they come in. The gzipped pack is unzipped here, unless the host sent it with a
+  // Content-Encoding the browser has already undone: its first two bytes say which.
+  async function packReader(response) {
+    const reader = response.body.getReader();
+    let head = await reader.read();
+    const gzipped = !head.done && head.value.length >= 2 && head.value[0] === 0x1f && head.value[1] === 0x8b;
+    const read = () => {
+      if (head === null) return reader.read();
+      const chunk = head;
+      head = null;
+      return Promise.resolve(chunk);
+    };
+    if (!gzipped) return { read };
+    const body = new ReadableStream({
+      async pull(controller) {
+        const { done, value } = await read();
+        if (done) controller.close();
+        else controller.enqueue(value);
+      },
+      cancel: (reason) => reader.cancel(reason),
+    });
+    return body.pipeThrough(new DecompressionStream("gzip")).getReader();
   }
 
   // "pictolock-pack", a "SIZE<tab>PATH" line a file, an empty line, then the bytes: where each file lies.
@@ -715,9 +739,12 @@
     started.analytics = settings.analytics;
     started.adsNone = new URLSearchParams(window.location.search).get("ads") === "none";
     started.site = await site;
-    // The pack is on its way while the game starts.
-    if (started.site && Array.isArray(started.site.files) && started.site.files.includes("assets/assets.pack"))
-      packFetch = fetch("assets/assets.pack");
+    // The pack is on its way while the game starts: gzipped where this browser can unzip it, for a host sends
+    // a file of no text type as it finds it.
+    const siteFiles = (started.site && Array.isArray(started.site.files) && started.site.files) || [];
+    const gzippedPack = typeof DecompressionStream === "function" && siteFiles.includes("assets/assets.pack.gz");
+    if (gzippedPack || siteFiles.includes("assets/assets.pack"))
+      packFetch = fetch(gzippedPack ? "assets/assets.pack.gz" : "assets/assets.pack");
     started.layout = await layout;
     if (started.layout === null) {
       showMessage("The game could not load: assets/layout.txt cannot be fetched");
