@@ -14,7 +14,9 @@ cat > "$work/check.sh" <<'CHECK'
 set -eu
 bin=$1 data=$2
 unset SDL_VIDEODRIVER SDL_AUDIODRIVER
-"$bin" --data-dir "$data" --no-analytics --window 360x640 2>"$data/stderr" &
+# Its settings and window state in folders of its own, never the player's.
+mkdir -p "$data/config"
+XDG_CONFIG_HOME="$data/config" "$bin" --data-dir "$data" --no-analytics --window 360x640 2>"$data/stderr" &
 game=$!
 trap 'kill $game 2>/dev/null' EXIT
 cpu() { awk '{print $14 + $15}' "/proc/$game/stat"; }
