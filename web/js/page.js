@@ -441,10 +441,10 @@
       const names = commandFields[fields[0]];
       if (!names) continue;
       const command = { kind: fields[0] };
-      names.forEach((name, i) => {
+      for (let i = 0; i < names.length; i++) {
         const field = fields[i + 1] === undefined ? "" : fields[i + 1];
-        command[name] = textFields.has(name) ? field : Number(field);
-      });
+        command[names[i]] = textFields.has(names[i]) ? field : Number(field);
+      }
       frame.push(command);
     }
     return frame;
