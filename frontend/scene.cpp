@@ -67,6 +67,14 @@ struct Piece {
     std::string text;
 };
 
+// Puts a piece among the others by its z, after those level with it: they stay in drawing order as they come.
+// There are a handful at most; moving each into place costs the phone's download less than a sort.
+void addByZ(std::vector<Piece>& pieces, Piece piece) {
+    pieces.push_back(std::move(piece));
+    for (size_t i = pieces.size() - 1; i > 0 && pieces[i - 1].entry->z > pieces[i].entry->z; --i)
+        std::swap(pieces[i - 1], pieces[i]);
+}
+
 // The front end's own pieces that go among the controls: the chosen wheel's frame and the house
 // advertisement, by their z.
 std::vector<Piece> frontEndPieces(const Layout& layout, const LevelCatalogue& catalogue,
@@ -84,7 +92,7 @@ std::vector<Piece> frontEndPieces(const Layout& layout, const LevelCatalogue& ca
         if (column) {
             Box box = grown(*column, wheelFocusMargin);
             box.x += static_cast<int>(std::lround(layer.lockShift));
-            pieces.push_back({focus, box, ""});
+            addByZ(pieces, {focus, box, ""});
         }
     }
     if (layer.houseAdShown) {
@@ -94,11 +102,9 @@ std::vector<Piece> frontEndPieces(const Layout& layout, const LevelCatalogue& ca
              {"houseAd", "houseAd/getFullEdition", closable ? "houseAd/close" : "houseAd/countdown"}) {
             if (!layer.houseAdAction && std::string_view(name) == "houseAd/getFullEdition") continue;
             if (const LayoutEntry* e = layout.frontEnd(name))
-                pieces.push_back({e, e->box, closable ? "" : std::to_string(layer.houseAdCountdown)});
+                addByZ(pieces, {e, e->box, closable ? "" : std::to_string(layer.houseAdCountdown)});
         }
     }
-    std::stable_sort(pieces.begin(), pieces.end(),
-                     [](const Piece& a, const Piece& b) { return a.entry->z < b.entry->z; });
     return pieces;
 }
 

@@ -46,8 +46,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE WebApp* pictolock_start() {
     const pictolock::LayoutParse parse = pictolock::Layout::parse(pictolock::web::page::layoutText());
     if (parse.error) {
-        std::fprintf(stderr, "pictolock: assets/layout.txt:%d: %s\n", parse.error->line,
-                     parse.error->message.c_str());
+        // Without printf, which the game's download otherwise does without.
+        const std::string line = "pictolock: assets/layout.txt:" + std::to_string(parse.error->line) + ": " +
+                                 parse.error->message + "\n";
+        std::fputs(line.c_str(), stderr);
         return nullptr;
     }
     WebConfig config;

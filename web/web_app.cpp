@@ -5,99 +5,21 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <set>
 #include <vector>
 
-#include "frontend/confetti.h"
-#include "frontend/control_effects.h"
 #include "frontend/draw_list.h"
 
 namespace pictolock::web {
 
 namespace {
 
-using frontend::Effect;
-using frontend::isLockPart;
-using frontend::ownEffect;
-
 // The game's animations count frames for 60 ticks a second (the intro's 120 frames last two seconds), so the
 // loop ticks at that pace whatever the display's refresh rate.
 constexpr double tickMillis = 1000.0 / 60.0;
 constexpr int mouseId = -1;
 constexpr Millis noticeLength{3000};
-
-// A field of a command: tabs and line ends would split it, so they become spaces.
-void field(std::string& out, std::string_view text) {
-    out += '\t';
-    for (char c : text) out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-}
-
-void field(std::string& out, double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "\t%.4g", value);
-    out += text;
-}
-
-void boxFields(std::string& out, const Box& box) {
-    for (int v : {box.x, box.y, box.width, box.height}) field(out, static_cast<double>(v));
-}
-
-void effectFields(std::string& out, const Effect& effect) {
-    for (double v : {effect.opacity, effect.scale, effect.shiftX, effect.shiftY}) field(out, v);
-}
-
-// "A", path, art file, box, width share, opacity, scale, shift x, shift y, whether it is an animation's
-// frame.
-void artCommand(std::string& out, std::string_view path, std::string_view file, const Box& box, double share,
-                const Effect& effect, bool animationFrame) {
-    out += 'A';
-    field(out, path);
-    field(out, file);
-    boxFields(out, box);
-    field(out, share);
-    effectFields(out, effect);
-    field(out, animationFrame ? 1.0 : 0.0);
-    out += '\n';
-}
-
-// "T", path, text, box, pixel size, bold, colour, alignment, opacity, scale, shift x, shift y.
-void textCommand(std::string& out, std::string_view path, std::string_view text, const Box& box,
-                 const TextStyle& style, const Effect& effect) {
-    out += 'T';
-    field(out, path);
-    field(out, text);
-    boxFields(out, box);
-    field(out, static_cast<double>(style.size));
-    field(out, style.bold ? 1.0 : 0.0);
-    field(out, style.colour);
-    field(out, style.align == TextAlign::Left    ? "left"
-               : style.align == TextAlign::Right ? "right"
-                                                 : "centre");
-    effectFields(out, effect);
-    out += '\n';
-}
-
-// "R", x, y, width, height, colour, opacity: a plain rectangle in the design space.
-void rectCommand(std::string& out, double x, double y, double width, double height, std::string_view colour,
-                 double opacity) {
-    out += 'R';
-    for (double v : {x, y, width, height}) field(out, v);
-    field(out, colour);
-    field(out, opacity);
-    out += '\n';
-}
-
-// Paper pieces drifting down over the end screen; `t` runs 0..1 over their fall.
-void confettiCommands(std::string& out, double t) {
-    for (const frontend::ConfettiPiece& p : frontend::confettiAt(t)) {
-        char colour[8];
-        std::snprintf(colour, sizeof colour, "#%06X", static_cast<unsigned>(p.rgb));
-        rectCommand(out, p.x, p.y, p.width, p.height, colour, p.opacity);
-    }
-}
 
 std::string replaced(std::string text, std::string_view from, std::string_view to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -256,7 +178,9 @@ std::string WebApp::targetAt(page::Point p) const {
         // over) and its one action do something.
         for (const char* name : {"houseAd/close", "houseAd/getFullEdition"}) {
             const LayoutEntry* e = layout_.frontEnd(name);
-            if (e && e->box.contains(p.x, p.y)) return name;
+            if (e && e->box.contains(p.x, p.y) &&
+                (fullEditionUrl_.size() > 0 || std::string_view(name) != "houseAd/getFullEdition"))
+                return name;
         }
         return "";
     }
@@ -358,7 +282,8 @@ void WebApp::tick() {
 void WebApp::codeAccepted(int levelNumber) {
     // The last level's way to the end screen has its own cue and its own confetti.
     if (levelNumber >= static_cast<int>(catalogue_.rows().size())) return;
-    solvedLevel_ = frameWithoutNotice(clock_.now());
+    const frontend::FrameLayer shown = frontend::solvedLevelLayer(layerAt(clock_.now()));
+    commands_.keepSolvedLevel(stage_.screen(), frontend::composeScene(stage_, layout_, catalogue_, shown));
     cues_.opened(levelNumber, clock_.now());
 }
 
@@ -382,131 +307,30 @@ void WebApp::noteScreen() {
     cues_.screenShown(shownScreen_, clock_.now());
 }
 
-// The solved level as it was when its code was right, its wheels lighting up and its padlock's shackle
-// springing up.
-std::string WebApp::openingCommands(double t) const {
-    std::string out = solvedLevel_;
-    const double lit = std::min(1.0, t * 3.0);  // the light comes on in the first third
-    const Effect litUp{.opacity = lit};
-    if (const LevelSpec* level = catalogue_.levelByNumber(cues_.openedLevel())) {
-        const std::string screen(level->label);
-        if (const LayoutEntry* glow = layout_.frontEnd("lockOpenWheel")) {
-            for (int w = 1; w <= level->wheelCount; ++w) {
-                const std::string suffix = level->wheelCount == 1 ? "" : std::to_string(w);
-                if (const auto place = layout_.place(
-                        catalogue_, screen, std::string(level->pictureKey) + "/codeDecimal" + suffix))
-                    artCommand(out, "lockOpenWheel", glow->art, place->entry->box, 1.0, litUp, false);
-            }
-        }
-    }
-    // The shackle rises fast and settles: an ease out over the first half.
-    const double rise = 1.0 - std::pow(1.0 - std::min(1.0, t * 2.0), 3.0);
-    if (const LayoutEntry* shackle = layout_.frontEnd("lockOpenShackle")) {
-        Box box = shackle->box;
-        box.y -= static_cast<int>(std::lround(rise * 24.0));
-        artCommand(out, "lockOpenShackle", shackle->art, box, 1.0, litUp, false);
-    }
-    if (const LayoutEntry* body = layout_.frontEnd("lockOpenBody"))
-        artCommand(out, "lockOpenBody", body->art, body->box, 1.0, litUp, false);
-    return out;
-}
-
-WebApp::Shown WebApp::shownAt(Millis now) const {
-    Shown shown;
-    shown.revision = stage_.revision();
+frontend::FrameLayer WebApp::layerAt(Millis now) const {
+    frontend::FrameLayer layer;
     if (houseAds_ && houseAds_->onScreen()) {
-        shown.houseAd = true;
-        shown.houseAdCountdown = houseAds_->secondsBeforeClose();
+        layer.houseAdShown = true;
+        layer.houseAdCountdown = houseAds_->secondsBeforeClose();
     }
-    shown.opening = cues_.opening(now);
-    if (shown.opening) shown.openedLevel = cues_.openedLevel();
-    shown.lockShift = cues_.shakeOffset(now);
-    if (const auto* held = cues_.heldSymbols(now)) shown.heldTexts = *held;
-    shown.confetti = cues_.confetti(now);
-    if (now < noticeUntil_) shown.notice = notice_;
-    return shown;
-}
-
-std::string WebApp::frameCommands(Millis now) const {
-    std::string out = frameWithoutNotice(now);
-    if (const LayoutEntry* notice = layout_.frontEnd("notice"); notice && now < noticeUntil_) {
-        if (!notice->art.empty()) artCommand(out, "notice", notice->art, notice->box, 1.0, {}, false);
-        if (notice->text) textCommand(out, "notice", notice_, notice->box, *notice->text, {});
-    }
-    return out;
-}
-
-std::string WebApp::frameWithoutNotice(Millis now) const {
-    if (const auto opening = cues_.opening(now); opening && !solvedLevel_.empty())
-        return openingCommands(*opening);
-    const LevelSpec* level = catalogue_.levelByLabel(stage_.screen());
-    const double lockShift = cues_.shakeOffset(now);
-    const auto* heldTexts = cues_.heldSymbols(now);
-    const auto textOf = [heldTexts](const Control& control) -> const std::string& {
-        if (heldTexts) {
-            const std::string path = control.path();
-            for (const auto& [held, text] : *heldTexts)
-                if (held == path) return text;
-        }
-        return control.text();
-    };
-    std::string out = "S";
-    field(out, stage_.screen());
-    out += '\n';
-    if (const auto background = layout_.background(catalogue_, stage_.screen()))
-        artCommand(out, "@background", background->art, background->entry->box, 1.0, {}, false);
-
-    // The house advertisement goes among the top-level controls by its z; its close button waits for its
-    // countdown, as the hint does.
-    std::vector<const LayoutEntry*> pieces;
-    std::string countdown;
-    if (houseAds_ && houseAds_->onScreen()) {
-        const int seconds = houseAds_->secondsBeforeClose();
-        if (seconds > 0) countdown = std::to_string(seconds);
-        for (const char* name :
-             {"houseAd", "houseAd/getFullEdition", seconds > 0 ? "houseAd/countdown" : "houseAd/close"})
-            if (const LayoutEntry* e = layout_.frontEnd(name)) pieces.push_back(e);
-        std::stable_sort(pieces.begin(), pieces.end(),
-                         [](const LayoutEntry* a, const LayoutEntry* b) { return a->z < b->z; });
-    }
-    size_t nextPiece = 0;
-    const auto piecesBelow = [&](int z) {
-        for (; nextPiece < pieces.size() && pieces[nextPiece]->z < z; ++nextPiece) {
-            const LayoutEntry& piece = *pieces[nextPiece];
-            if (!piece.art.empty()) artCommand(out, piece.path, piece.art, piece.box, 1.0, {}, false);
-            if (piece.text) textCommand(out, piece.path, countdown, piece.box, *piece.text, {});
-        }
-    };
-
-    frontend::FrameEffects effects;
-    for (const frontend::DrawItem& item : frontend::drawList(stage_, layout_, catalogue_)) {
-        const Control& control = *item.control;
-        const LayoutEntry& entry = *item.place.entry;
-        if (!control.parent()) piecesBelow(entry.z);
-        Effect own = ownEffect(entry, control);
-        if (level && lockShift != 0.0 && isLockPart(control, *level)) own.shiftX += lockShift;
-        const Effect effect = effects.drawnWith(control, own);
-        if (effect.hidden || effect.opacity <= 0.0) continue;
-        const std::string path = control.path();
-        if (!item.place.art.empty())
-            artCommand(out, path, item.place.artForFrame(control.currentFrame(), control.frameCount()),
-                       entry.box, control.scaleX(), effect, entry.frames > 0);
-        if (entry.text) textCommand(out, path, textOf(control), entry.box, *entry.text, effect);
-    }
-    piecesBelow(1 << 30);
-    if (const auto confetti = cues_.confetti(now); confetti && stage_.screen() == "TheEnd")
-        confettiCommands(out, *confetti);
-    return out;
+    layer.houseAdAction = !fullEditionUrl_.empty();  // with nowhere to lead, the ad offers no action
+    layer.opening = cues_.opening(now);
+    if (layer.opening) layer.openedLevel = cues_.openedLevel();
+    layer.lockShift = cues_.shakeOffset(now);
+    if (const auto* held = cues_.heldSymbols(now)) layer.heldTexts = *held;
+    layer.confetti = cues_.confetti(now);
+    if (now < noticeUntil_) layer.notice = notice_;
+    return layer;
 }
 
 void WebApp::drawIfChanged(bool force) {
     if (exited_) return;
     noteScreen();
     // Only a frame that shows something new goes to the page.
-    const Millis now = clock_.now();
-    Shown shown = shownAt(now);
+    auto shown = std::pair(stage_.revision(), layerAt(clock_.now()));
     if (!force && shown == lastDrawn_) return;
-    page::drawFrame(frameCommands(now));
+    const frontend::Scene scene = frontend::composeScene(stage_, layout_, catalogue_, shown.second);
+    page::drawFrame(commands_.commands(stage_.screen(), scene));
     lastDrawn_ = std::move(shown);
 }
 

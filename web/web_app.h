@@ -14,7 +14,9 @@
 #include "app/layout.h"
 #include "app/settings.h"
 #include "frontend/answer_cues.h"
+#include "frontend/scene.h"
 #include "platform/feedback.h"
+#include "web/frame_commands.h"
 #include "web/page.h"
 #include "web/web_platform.h"
 
@@ -66,25 +68,8 @@ private:
     static int onAnimationFrame(double time, void* app);
     void frame(double time);
     void tick();
-    // What a frame shows: the control model's revision and the page's own layer over it (the house
-    // advertisement, the answer cues, the notice). Two frames with the same are the same frame.
-    struct Shown {
-        std::uint64_t revision = 0;
-        bool houseAd = false;
-        int houseAdCountdown = 0;
-        std::optional<double> opening;
-        int openedLevel = 0;
-        double lockShift = 0.0;
-        std::optional<std::vector<std::pair<std::string, std::string>>> heldTexts;
-        std::optional<double> confetti;
-        std::optional<std::string> notice;
-
-        bool operator==(const Shown&) const = default;
-    };
-    Shown shownAt(Millis now) const;
-    std::string frameCommands(Millis now) const;
-    std::string frameWithoutNotice(Millis now) const;
-    std::string openingCommands(double t) const;
+    // The page's own layer over the control model now: the house advertisement, the answer cues, the notice.
+    frontend::FrameLayer layerAt(Millis now) const;
     void drawIfChanged(bool force);
     void exit();
 
@@ -112,9 +97,10 @@ private:
     bool postedRunPending_ = false;
     bool hidden_ = false;
     bool exited_ = false;
-    std::optional<Shown> lastDrawn_;
+    // What the last frame drawn showed: the control model's revision and the layer over it.
+    std::optional<std::pair<std::uint64_t, frontend::FrameLayer>> lastDrawn_;
     frontend::AnswerCues cues_;
-    std::string solvedLevel_;  // the frame of the level whose lock is opening
+    FrameCommands commands_;  // keeps the solved level's frame for its lock's opening
     std::string shownScreen_;
     std::string notice_;  // a short word for the player, over everything, until `noticeUntil_`
     Millis noticeUntil_{0};

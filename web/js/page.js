@@ -4,8 +4,8 @@
 (function () {
   const designWidth = 720;
   const designHeight = 1280;
-  const barColour = "#2B2D42"; // round the design space
-  const paperColour = "#FFF8EC"; // under a screen without background art
+  const barColour = "#2B2D42"; // round the design space, and the ink of the keyboard's frame
+  const focusSun = "#FFD166"; // the ring inside the keyboard's frame
   const fontFamily = "DejaVu Sans";
   const maxLogLines = 200;
   const parallelFetches = 6;
@@ -158,7 +158,7 @@
         images.set(file, image);
         artBytes.delete(file);
         resolve(image);
-        if (lastCommands !== null && lastCommands.includes(`\t${file}\t`)) redrawSoon();
+        if (lastFrame !== null && lastFrame.some((command) => command.file === file)) redrawSoon();
       };
       image.onerror = () => {
         console.warn(`pictolock: cannot draw ${file}`);
@@ -176,7 +176,7 @@
     redrawWanted = true;
     window.requestAnimationFrame(() => {
       redrawWanted = false;
-      if (!ended && lastCommands !== null) render(lastCommands);
+      if (!ended && lastFrame !== null) show(lastFrame);
     });
   }
 
@@ -383,7 +383,7 @@
   // --- Drawing ------------------------------------------------------------------------------------------
 
   let view = null; // where the design space lies: device pixels per design pixel, its offset in device pixels
-  let lastCommands = null;
+  let lastFrame = null; // the commands of the frame on show, read
   let lastBoxes = new Map();
   const rasters = new Map(); // "file|width|height" → canvas, least recently used first
   let rasterBytes = 0;
@@ -408,6 +408,8 @@
       scale,
       x: Math.round((safe.left + (safeWidth - designWidth * cssScale) / 2) * ratio),
       y: Math.round((safe.top + (safeHeight - designHeight * cssScale) / 2) * ratio),
+      width: Math.round(designWidth * scale), // the design space in whole device pixels
+      height: Math.round(designHeight * scale),
     };
   }
 
@@ -434,25 +436,54 @@
     return made;
   }
 
-  // Where a design box lands under an effect (scale about the origin, then shift), in device pixels.
-  function placed(box, scale, shiftX, shiftY) {
+  // Where a design point lands under an effect (scale about the origin, then shift), in device pixels.
+  function placed(x, y, scale, shiftX, shiftY) {
     if (scale === 1 && shiftX === 0 && shiftY === 0) {
-      return {
-        x: view.x + Math.round(box.x * view.scale),
-        y: view.y + Math.round(box.y * view.scale),
-        scale: 1,
-      };
+      return { x: view.x + Math.round(x * view.scale), y: view.y + Math.round(y * view.scale), scale: 1 };
     }
-    return {
-      x: view.x + (scale * box.x + shiftX) * view.scale,
-      y: view.y + (scale * box.y + shiftY) * view.scale,
-      scale,
-    };
+    return { x: view.x + (scale * x + shiftX) * view.scale, y: view.y + (scale * y + shiftY) * view.scale, scale };
   }
 
   const lastFrameShown = new Map(); // control path → the image of the animation frame it last showed
 
-  function drawArt(path, file, box, share, opacity, scale, shiftX, shiftY, animationFrame) {
+  // The fields of each drawing command after its kind, in the order web/frame_commands.h writes them; those
+  // in `textFields` are text, the others numbers (flags are 1 or 0).
+  const commandFields = {
+    S: ["screen"],
+    P: ["colour"],
+    A: ["path", "file", "x", "y", "w", "h", "share", "opacity", "scale", "shiftX", "shiftY", "animationFrame"],
+    T: ["path", "text", "x", "y", "w", "h", "size", "bold", "colour", "align", "opacity", "scale", "shiftX", "shiftY"],
+    R: ["x", "y", "w", "h", "colour", "opacity"],
+    F: ["path", "x", "y", "w", "h", "opacity", "scale", "shiftX", "shiftY"],
+  };
+  const textFields = new Set(["screen", "colour", "path", "file", "text", "align"]);
+
+  // One frame from the game, one command a line with its fields split by tabs, read into objects: each
+  // command's kind and its fields by name.
+  function readFrame(commands) {
+    const frame = [];
+    for (const line of commands.split("\n")) {
+      const fields = line.split("\t");
+      const names = commandFields[fields[0]];
+      if (!names) continue;
+      const command = { kind: fields[0] };
+      for (let i = 0; i < names.length; i++) {
+        const field = fields[i + 1] === undefined ? "" : fields[i + 1];
+        command[names[i]] = textFields.has(names[i]) ? field : Number(field);
+      }
+      frame.push(command);
+    }
+    return frame;
+  }
+
+  // The design space filled with its ground, to the whole device pixels it is clipped to.
+  function drawPaper(paper) {
+    context.globalAlpha = 1;
+    context.fillStyle = paper.colour;
+    context.fillRect(view.x, view.y, view.width, view.height);
+  }
+
+  function drawArt({ path, file, x, y, w, h, share, opacity, scale, shiftX, shiftY, animationFrame }) {
     let image = images.get(file);
     if (!image && artBytes.has(file)) makeImage(file);
     // A frame whose image is not made yet: the animation holds its last frame for a moment.
@@ -460,10 +491,10 @@
       if (image) lastFrameShown.set(path, image);
       else image = lastFrameShown.get(path);
     }
-    const width = Math.round(box.w * view.scale);
-    const height = Math.round(box.h * view.scale);
+    const width = Math.round(w * view.scale);
+    const height = Math.round(h * view.scale);
     if (!image || width <= 0 || height <= 0 || share <= 0 || opacity <= 0) return;
-    const at = placed(box, scale, shiftX, shiftY);
+    const at = placed(x, y, scale, shiftX, shiftY);
     const shownWidth = Math.round(width * Math.min(share, 1));
     context.globalAlpha = Math.min(opacity, 1);
     // Each frame of an animation is seen once: drawn straight from the picture, never kept.
@@ -482,93 +513,79 @@
   }
 
   // The text across its box as aligned, capitals and digits centred down the box.
-  function drawText(text, box, size, bold, colour, align, opacity, scale, shiftX, shiftY) {
+  function drawText({ text, x, y, w, h, size, bold, colour, align, opacity, scale, shiftX, shiftY }) {
     if (text === "" || opacity <= 0) return;
     const pixels = Math.max(1, Math.round(size * view.scale)) * scale;
     context.font = `${bold ? "bold " : ""}${pixels}px "${fontFamily}"`;
     context.fillStyle = colour;
     context.globalAlpha = Math.min(opacity, 1);
     context.textBaseline = "alphabetic";
-    const left = view.x + (scale * box.x + shiftX) * view.scale;
-    const right = left + box.w * scale * view.scale;
+    const left = view.x + (scale * x + shiftX) * view.scale;
+    const right = left + w * scale * view.scale;
     const width = context.measureText(text).width;
-    const x = align === "left" ? left : align === "right" ? right - width : (left + right - width) / 2;
-    const middle = view.y + (scale * (box.y + box.h / 2) + shiftY) * view.scale;
-    context.fillText(text, Math.round(x), Math.round(middle + capHeight(context.font) / 2));
+    const at = align === "left" ? left : align === "right" ? right - width : (left + right - width) / 2;
+    const middle = view.y + (scale * (y + h / 2) + shiftY) * view.scale;
+    context.fillText(text, Math.round(at), Math.round(middle + capHeight(context.font) / 2));
   }
 
-  function drawRect(x, y, width, height, colour, opacity) {
+  function drawRect({ x, y, w, h, colour, opacity }) {
     if (opacity <= 0) return;
     context.globalAlpha = Math.min(opacity, 1);
     context.fillStyle = colour;
-    context.fillRect(view.x + x * view.scale, view.y + y * view.scale, width * view.scale, height * view.scale);
+    context.fillRect(view.x + x * view.scale, view.y + y * view.scale, w * view.scale, h * view.scale);
   }
 
-  // One frame from the game's commands, one a line, fields split by tabs:
-  //   S screen
-  //   R x y w h colour opacity
-  //   A path file x y w h widthShare opacity scale shiftX shiftY animationFrame
-  //   T path text x y w h size bold colour align opacity scale shiftX shiftY
-  function render(commands) {
+  // The keyboard's frame, its box the outer edge: ten pixels of ink, and five of sun three pixels inside
+  // them; design pixels, never thinner than device pixels.
+  function drawFocusFrame({ x, y, w, h, opacity, scale, shiftX, shiftY }) {
+    if (opacity <= 0) return;
+    const left = view.x + (scale * x + shiftX) * view.scale;
+    const top = view.y + (scale * y + shiftY) * view.scale;
+    const across = scale * w * view.scale;
+    const down = scale * h * view.scale;
+    const px = Math.max(1, view.scale);
+    const ring = (inset, thick, colour) => {
+      context.fillStyle = colour;
+      context.fillRect(left + inset, top + inset, across - 2 * inset, thick);
+      context.fillRect(left + inset, top + down - inset - thick, across - 2 * inset, thick);
+      context.fillRect(left + inset, top + inset, thick, down - 2 * inset);
+      context.fillRect(left + across - inset - thick, top + inset, thick, down - 2 * inset);
+    };
+    context.globalAlpha = Math.min(opacity, 1);
+    ring(0, 10 * px, barColour);
+    ring(3 * px, 5 * px, focusSun);
+  }
+
+  const painters = { P: drawPaper, A: drawArt, T: drawText, R: drawRect, F: drawFocusFrame };
+
+  // Paints a frame's commands in order over the letterbox's bars, inside the design space.
+  function render(frame) {
     if (!view) measure();
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.globalAlpha = 1;
     context.fillStyle = barColour;
     context.fillRect(0, 0, canvas.width, canvas.height);
-    const width = Math.round(designWidth * view.scale);
-    const height = Math.round(designHeight * view.scale);
     context.save();
     context.beginPath();
-    context.rect(view.x, view.y, width, height);
+    context.rect(view.x, view.y, view.width, view.height);
     context.clip();
-    context.fillStyle = paperColour;
-    context.fillRect(view.x, view.y, width, height);
-    let screen = "";
-    let overlay = "";
-    let hint = "";
-    let ad = "";
-    let notice = "";
-    const boxes = new Map();
-    for (const line of commands.split("\n")) {
-      const f = line.split("\t");
-      if (f[0] === "S") {
-        screen = f[1];
-        continue;
-      }
-      if (f[0] === "R") {
-        drawRect(+f[1], +f[2], +f[3], +f[4], f[5], +f[6]);
-        continue;
-      }
-      if (f[0] !== "A" && f[0] !== "T") continue;
-      const path = f[1];
-      const box = { x: +f[3], y: +f[4], w: +f[5], h: +f[6] };
-      boxes.set(path, box);
-      if (f[0] === "A") {
-        drawArt(path, f[2], box, +f[7], +f[8], +f[9], +f[10], +f[11], f[12] === "1");
-        if (path === "infoPage") overlay = "infoPage";
-        if (path === "houseAd") ad = "house";
-      } else {
-        drawText(f[2], box, +f[7], f[8] === "1", f[9], f[10], +f[11], +f[12], +f[13], +f[14]);
-        if (path === "textHint") hint = f[2];
-        if (path === "notice") notice = f[2];
-      }
+    for (const command of frame) {
+      const paint = painters[command.kind];
+      if (paint) paint(command);
     }
     context.restore();
-    lastBoxes = boxes;
-    framesDrawn += 1;
-    root.dataset.drawnScreen = screen;
-    root.dataset.drawnOverlay = overlay;
-    root.dataset.drawnHint = hint;
-    root.dataset.drawnAd = ad;
-    root.dataset.drawnNotice = notice;
-    root.dataset.frames = String(framesDrawn);
+  }
+
+  function show(frame) {
+    render(frame);
+    markDrawn(frame);
   }
 
   // A new size or pixel ratio: the same frame again, at the new size.
   function resized() {
     if (ended || !view) return;
     measure();
-    if (lastCommands !== null) render(lastCommands);
+    if (lastFrame !== null) show(lastFrame);
   }
 
   // --- Sound --------------------------------------------------------------------------------------------
@@ -678,8 +695,8 @@
     },
     artReady: (file) => images.has(file) || artBytes.has(file),
     draw: (commands) => {
-      lastCommands = commands;
-      render(commands);
+      lastFrame = readFrame(commands);
+      show(lastFrame);
     },
     pageToDesign: (x, y) => {
       if (!view) return -1;
@@ -695,6 +712,21 @@
     report,
     showExited,
   };
+
+  // What the tests read of the frame just drawn (web/CONTRACT.md): its screen, the pieces they wait for and
+  // the box of every control path drawn.
+  function markDrawn(frame) {
+    const find = (kind, path) => frame.find((c) => c.kind === kind && c.path === path);
+    const pieces = frame.filter((c) => c.kind === "A" || c.kind === "T");
+    lastBoxes = new Map(pieces.map((c) => [c.path, { x: c.x, y: c.y, w: c.w, h: c.h }]));
+    framesDrawn += 1;
+    root.dataset.drawnScreen = (frame.find((c) => c.kind === "S") || { screen: "" }).screen;
+    root.dataset.drawnOverlay = find("A", "infoPage") ? "infoPage" : "";
+    root.dataset.drawnHint = (find("T", "textHint") || { text: "" }).text;
+    root.dataset.drawnAd = find("A", "houseAd") ? "house" : "";
+    root.dataset.drawnNotice = (find("T", "notice") || { text: "" }).text;
+    root.dataset.frames = String(framesDrawn);
+  }
 
   window.pictolockDesignToPage = (x, y) => {
     if (!view) measure();
