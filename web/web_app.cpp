@@ -19,7 +19,6 @@ namespace {
 // loop ticks at that pace whatever the display's refresh rate.
 constexpr double tickMillis = 1000.0 / 60.0;
 constexpr int mouseId = -1;
-constexpr Millis noticeLength{3000};
 
 std::string replaced(std::string text, std::string_view from, std::string_view to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -77,17 +76,23 @@ WebApp::WebApp(const WebConfig& config, Layout layout)
         analytics_ = std::make_unique<PageAnalytics>();
     else
         analytics_ = std::make_unique<NoAnalytics>();
-    game_ = std::make_unique<Game>(PlatformServices{.stage = stage_,
-                                                    .loading = loading_,
-                                                    .sound = sound_,
-                                                    .timers = timers_,
-                                                    .store = store_,
-                                                    .browser = browser_,
-                                                    .appExit = exit_,
-                                                    .ads = *ads_,
-                                                    .analytics = *analytics_,
-                                                    .feedback = *this},
-                                   config.settings);
+    session_ =
+        std::make_unique<frontend::PlaySession>(layout_, clock_,
+                                                frontend::PlaySession::Services{.loading = loading_,
+                                                                                .sound = sound_,
+                                                                                .timers = timers_,
+                                                                                .store = store_,
+                                                                                .browser = browser_,
+                                                                                .appExit = exit_,
+                                                                                .ads = *ads_,
+                                                                                .analytics = *analytics_,
+                                                                                .houseAds = houseAds_},
+                                                config.settings);
+    // The solved level's frame is kept, as it was, for its lock to open over.
+    session_->onLevelSolved([this](const frontend::FrameLayer& kept) {
+        commands_.keepSolvedLevel(stage().screen(),
+                                  frontend::composeScene(stage(), layout_, session_->catalogue(), kept));
+    });
     browser_.onNothingToOpen([this] { showNotice("Not available"); });
     // Work posted by the ad providers runs on a later turn of the browser's event loop.
     queue_.setWakeUp([this] {
@@ -110,7 +115,7 @@ WebApp::~WebApp() {
 }
 
 void WebApp::start() {
-    game_->launch();
+    session_->launch();
     emscripten_set_touchstart_callback("#game", this, EM_TRUE, onTouch);
     emscripten_set_touchend_callback("#game", this, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback("#game", this, EM_TRUE, onTouch);
@@ -143,7 +148,7 @@ std::string WebApp::assetFiles() const {
                 add(e.art, e.frames);
                 continue;
             }
-            for (const LevelSpec& level : catalogue_.rows())
+            for (const LevelSpec& level : session_->catalogue().rows())
                 add(replaced(e.art, "{pictureKey}", level.pictureKey), e.frames);
         }
     }
@@ -184,7 +189,7 @@ std::string WebApp::targetAt(page::Point p) const {
         }
         return "";
     }
-    return frontend::buttonAt(frontend::drawList(stage_, layout_, catalogue_), p.x, p.y);
+    return frontend::buttonAt(frontend::drawList(stage(), layout_, session_->catalogue()), p.x, p.y);
 }
 
 void WebApp::pressAt(int id, std::optional<page::Point> point) {
@@ -204,7 +209,7 @@ void WebApp::releaseAt(int id, std::optional<page::Point> point) {
     else if (target == "houseAd/getFullEdition")
         browser_.openUrl(fullEditionUrl_);
     else
-        stage_.tap(target);
+        stage().tap(target);
     if (exited_) return;
     // The tap's effect is drawn now, in the same frame as the touch, not at the next animation frame.
     drawIfChanged(false);
@@ -221,24 +226,21 @@ void WebApp::setHidden(bool hidden) {
     }
 }
 
-// Something happened: the loop ticks on for the refreshes that follow a screen entry and draws what changed
-// at the next animation frame, once however many reports came in between.
+// Something happened: what changed is drawn at the next animation frame, once however many reports came in
+// between, and the loop ticks on while the session has a reason to.
 void WebApp::afterEvent() {
     if (exited_) return;
-    ticksWanted_ = std::max(ticksWanted_, 2);
+    session_->noteScreen();
+    drawWanted_ = true;
     requestFrames();
 }
 
 bool WebApp::wantsTicks() const {
-    if (ticksWanted_ > 0 || cues_.moving(clock_.now())) return true;
-    for (const frontend::DrawItem& item : frontend::drawList(stage_, layout_, catalogue_)) {
-        if (item.control->playing()) return true;
-    }
-    return false;
+    return session_->tickReason() != frontend::TickReason::None;
 }
 
 void WebApp::requestFrames() {
-    if (frameRequested_ || hidden_ || exited_ || !wantsTicks()) return;
+    if (frameRequested_ || hidden_ || exited_ || !(drawWanted_ || wantsTicks())) return;
     frameRequested_ = true;
     emscripten_request_animation_frame(&WebApp::onAnimationFrame, this);
 }
@@ -273,64 +275,31 @@ void WebApp::frame(double time) {
 }
 
 void WebApp::tick() {
-    const std::string before = stage_.screen();
-    stage_.tick();
-    if (ticksWanted_ > 0) --ticksWanted_;
-    if (stage_.screen() != before) ticksWanted_ = std::max(ticksWanted_, 2);  // the new screen's refresh
-}
-
-void WebApp::codeAccepted(int levelNumber) {
-    // The last level's way to the end screen has its own cue and its own confetti.
-    if (levelNumber >= static_cast<int>(catalogue_.rows().size())) return;
-    const frontend::FrameLayer shown = frontend::solvedLevelLayer(layerAt(clock_.now()));
-    commands_.keepSolvedLevel(stage_.screen(), frontend::composeScene(stage_, layout_, catalogue_, shown));
-    cues_.opened(levelNumber, clock_.now());
-}
-
-void WebApp::codeRefused(int levelNumber) {
-    const LevelSpec* level = catalogue_.levelByNumber(levelNumber);
-    if (!level) return;
-    cues_.refused(frontend::wheelTexts(stage_, *level), clock_.now());
+    session_->tick();
 }
 
 // The notice goes by itself: its timer wakes the loop, which draws the frame without it.
 void WebApp::showNotice(std::string text) {
-    notice_ = std::move(text);
-    noticeUntil_ = clock_.now() + noticeLength;
-    timers_.fireOnceAfter(noticeLength, [] {});
+    session_->showNotice(std::move(text));
+    timers_.fireOnceAfter(frontend::PlaySession::noticeLength, [] {});
 }
 
-// A new screen ends a shake under way; the end screen's confetti starts with it.
-void WebApp::noteScreen() {
-    if (stage_.screen() == shownScreen_) return;
-    shownScreen_ = stage_.screen();
-    cues_.screenShown(shownScreen_, clock_.now());
-}
-
-frontend::FrameLayer WebApp::layerAt(Millis now) const {
-    frontend::FrameLayer layer;
-    if (houseAds_ && houseAds_->onScreen()) {
-        layer.houseAdShown = true;
-        layer.houseAdCountdown = houseAds_->secondsBeforeClose();
-    }
+frontend::FrameLayer WebApp::layer() const {
+    frontend::FrameLayer layer = session_->layer();
     layer.houseAdAction = !fullEditionUrl_.empty();  // with nowhere to lead, the ad offers no action
-    layer.opening = cues_.opening(now);
-    if (layer.opening) layer.openedLevel = cues_.openedLevel();
-    layer.lockShift = cues_.shakeOffset(now);
-    if (const auto* held = cues_.heldSymbols(now)) layer.heldTexts = *held;
-    layer.confetti = cues_.confetti(now);
-    if (now < noticeUntil_) layer.notice = notice_;
     return layer;
 }
 
 void WebApp::drawIfChanged(bool force) {
     if (exited_) return;
-    noteScreen();
+    session_->noteScreen();
+    drawWanted_ = false;
     // Only a frame that shows something new goes to the page.
-    auto shown = std::pair(stage_.revision(), layerAt(clock_.now()));
+    auto shown = std::pair(stage().revision(), layer());
     if (!force && shown == lastDrawn_) return;
-    const frontend::Scene scene = frontend::composeScene(stage_, layout_, catalogue_, shown.second);
-    page::drawFrame(commands_.commands(stage_.screen(), scene));
+    const frontend::Scene scene =
+        frontend::composeScene(stage(), layout_, session_->catalogue(), shown.second);
+    page::drawFrame(commands_.commands(stage().screen(), scene));
     lastDrawn_ = std::move(shown);
 }
 

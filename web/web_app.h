@@ -13,7 +13,7 @@
 #include "app/game.h"
 #include "app/layout.h"
 #include "app/settings.h"
-#include "frontend/answer_cues.h"
+#include "frontend/play_session.h"
 #include "frontend/scene.h"
 #include "platform/feedback.h"
 #include "web/frame_commands.h"
@@ -28,12 +28,12 @@ struct WebConfig {
     bool houseAds = true;  // false: the provider that answers every request with a failure
 };
 
-class WebApp final : private Feedback {
+class WebApp final {
 public:
     WebApp(const WebConfig& config, Layout layout);
     WebApp(const WebApp&) = delete;
     WebApp& operator=(const WebApp&) = delete;
-    ~WebApp() override;
+    ~WebApp();
 
     // Shows the loading screen, listens to the canvas and asks the page for the assets.
     void start();
@@ -53,13 +53,10 @@ public:
     void setHidden(bool hidden);
 
 private:
-    // The answer to a code, drawn around the core's cue: the solved level's lock opening, a wrong code's
-    // shake.
-    void codeAccepted(int levelNumber) override;
-    void codeRefused(int levelNumber) override;
-    void noteScreen();
     void showNotice(std::string text);
-    bool holdsInput() const { return cues_.holdsInput(clock_.now()); }
+    bool holdsInput() const { return session_->holdsInput(); }
+    Stage& stage() { return session_->stage(); }
+    const Stage& stage() const { return session_->stage(); }
 
     std::string targetAt(page::Point p) const;
     void afterEvent();
@@ -68,18 +65,17 @@ private:
     static int onAnimationFrame(double time, void* app);
     void frame(double time);
     void tick();
-    // The page's own layer over the control model now: the house advertisement, the answer cues, the notice.
-    frontend::FrameLayer layerAt(Millis now) const;
+    // What the page shows over the control model now: the session's layer (the house advertisement, the
+    // answer cues, the notice) and whether the advertisement has an action to offer.
+    frontend::FrameLayer layer() const;
     void drawIfChanged(bool force);
     void exit();
 
     Layout layout_;
     std::string fullEditionUrl_;  // the house advertisement's one action
-    LevelCatalogue catalogue_;
     frontend::SteadyLoopClock clock_;
     LoopQueue queue_;
     PageTimers timers_;
-    Stage stage_;
     PageLoading loading_;
     WebAudioSound sound_;
     LocalStorageStore store_;
@@ -88,10 +84,10 @@ private:
     std::unique_ptr<AdService> ads_;
     frontend::HouseAds* houseAds_ = nullptr;
     std::unique_ptr<AnalyticsService> analytics_;
-    std::unique_ptr<Game> game_;
+    std::unique_ptr<frontend::PlaySession> session_;
 
     std::map<int, std::string> presses_;  // touch (or the mouse, -1) → the button it went down on
-    int ticksWanted_ = 2;
+    bool drawWanted_ = true;              // something happened that the next animation frame is to draw
     bool frameRequested_ = false;
     double nextTick_ = -1;  // when the next tick is due; below 0 when the loop was still
     bool postedRunPending_ = false;
@@ -99,11 +95,7 @@ private:
     bool exited_ = false;
     // What the last frame drawn showed: the control model's revision and the layer over it.
     std::optional<std::pair<std::uint64_t, frontend::FrameLayer>> lastDrawn_;
-    frontend::AnswerCues cues_;
     FrameCommands commands_;  // keeps the solved level's frame for its lock's opening
-    std::string shownScreen_;
-    std::string notice_;  // a short word for the player, over everything, until `noticeUntil_`
-    Millis noticeUntil_{0};
 };
 
 }  // namespace pictolock::web
