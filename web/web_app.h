@@ -97,7 +97,7 @@ private:
     Stage stage_;
     PageLoading loading_;
     WebAudioSound sound_;
-    LocalStorageStore store_;
+    BrowserStore store_;
     NewTabBrowser browser_;
     PageExit exit_;
     std::unique_ptr<AdService> ads_;

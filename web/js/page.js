@@ -1,4 +1,5 @@
-// The phone page around the game: starts it, draws its frames, plays its cues, keeps its progress, opens links.
+// The phone page around the game: starts it, draws its frames, plays its cues, opens links (js/storage.js keeps
+// its progress).
 "use strict";
 
 (function () {
@@ -591,35 +592,7 @@
     else if (unlocked) audio.resume().then(startPendingCues, () => {});
   });
 
-  // --- Storage, links, analytics ------------------------------------------------------------------------
-
-  let storageFaultShown = false;
-  function storageFault(what, key, fault) {
-    if (storageFaultShown) return;
-    storageFaultShown = true;
-    console.log(`pictolock: storage cannot ${what} ${key}: ${(fault && fault.name) || fault}; play goes on`);
-  }
-
-  function storeRead(key) {
-    try {
-      const text = window.localStorage.getItem(key);
-      if (text === null || !/^-?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/i.test(text.trim())) return NaN;
-      return Number(text);
-    } catch (fault) {
-      storageFault("read", key, fault);
-      return NaN;
-    }
-  }
-
-  function storeWrite(key, value) {
-    try {
-      window.localStorage.setItem(key, String(value));
-      return true;
-    } catch (fault) {
-      storageFault("save", key, fault);
-      return false;
-    }
-  }
+  // --- Links, analytics ---------------------------------------------------------------------------------
 
   function openUrl(url) {
     if (!isWebAddress(url)) return;
@@ -663,8 +636,6 @@
       return (designX << 12) | designY;
     },
     playSound,
-    storeRead,
-    storeWrite,
     openUrl,
     report,
     showExited,
@@ -700,6 +671,8 @@
   document.getElementById("play-again").addEventListener("click", () => window.location.reload());
 
   async function boot() {
+    // The saved progress is read while the rest comes, before the game can ask for it.
+    const storage = window.pictolockStorage.start();
     const settingsRead = readSettings();
     const site = fetchOrNull("site.json", (response) => response.json());
     const layout = fetchOrNull("assets/layout.txt", (response) => response.text());
@@ -722,7 +695,7 @@
       return;
     }
     // The loading screen's own art and the fonts come first, so its very first frame is whole.
-    await Promise.all([fonts, loadAsset("ui/loading.svg"), loadAsset("ui/loading-bar.svg")]);
+    await Promise.all([fonts, loadAsset("ui/loading.svg"), loadAsset("ui/loading-bar.svg"), storage]);
     await runtime;
     measure();
     if (!Module._pictolock_start()) showMessage("The game could not load: assets/layout.txt is not readable");
