@@ -14,16 +14,17 @@
   const maxRasterBytes = 64 << 20;
   // A cue asked for before the first touch had unlocked the sound still plays if the unlock comes this soon.
   const pendingCueMillis = 1000;
-  const settingKinds = {
-    adUnitId: "text",
-    trackingId: "text",
-    facebookPageUrl: "address",
-    twitterPageUrl: "address",
-    vkontaktePageUrl: "address",
-    moreGamesUrl: "address",
-    fullEditionUrl: "address",
-    analytics: "flag",
-  };
+  // Looked up in a Map, so that names every object has (__proto__, constructor, toString) are no settings.
+  const settingKinds = new Map([
+    ["adUnitId", "text"],
+    ["trackingId", "text"],
+    ["facebookPageUrl", "address"],
+    ["twitterPageUrl", "address"],
+    ["vkontaktePageUrl", "address"],
+    ["moreGamesUrl", "address"],
+    ["fullEditionUrl", "address"],
+    ["analytics", "flag"],
+  ]);
 
   const root = document.documentElement;
   const canvas = document.getElementById("game");
@@ -70,7 +71,7 @@
     const lines = [];
     let analytics = true;
     for (const [key, setting] of Object.entries(value)) {
-      const kind = settingKinds[key];
+      const kind = settingKinds.get(key);
       if (!kind) return { error: `settings.json: unknown key "${key}"` };
       if (kind === "flag") {
         if (typeof setting !== "boolean") return { error: `settings.json: "${key}" must be true or false` };
