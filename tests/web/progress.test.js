@@ -131,14 +131,17 @@ test("two tabs keep the higher level, and each learns of a level reached in the 
     const context = await browser.newContext(h.phone);
     try {
       for (const script of scripts) await context.addInitScript(script);
+      // A tab opened behind another took half a minute to reach its menu: each is opened in front, left on
+      // level 1.
       const behind = await h.openGame(context, server.url);
-      const ahead = await h.openGame(context, server.url, { page: await context.newPage() });
       assert.equal(await startFromMenu(behind.page), "L1", name);
+      const ahead = await h.openGame(context, server.url, { page: await context.newPage() });
       assert.equal(await startFromMenu(ahead.page), "L1", name);
       await h.solve(ahead.page, 1);
       await h.solve(ahead.page, 2);
 
-      // The tab still on level 1 solves it: level 3 stays the level reached.
+      // The player goes back to the tab still on level 1 and solves it: level 3 stays the level reached.
+      await behind.page.bringToFront();
       await h.solve(behind.page, 1);
       await backToMenu(behind.page);
       assert.equal(await startFromMenu(behind.page), "L3", `${name}: the tab behind learns of level 3`);
