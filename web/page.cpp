@@ -1,4 +1,5 @@
-// The page's JavaScript reached through EM_JS: each call hands plain values to `pictolockPage` (js/page.js).
+// The page's JavaScript reached through EM_JS: each call hands plain values to `pictolockPage` (js/page.js)
+// or, for the saved progress, `pictolockStorage` (js/storage.js).
 #include "web/page.h"
 
 #include <emscripten/emscripten.h>
@@ -39,10 +40,14 @@ EM_JS(void, pictolock_page_draw, (const char* commands, int length),
 EM_JS(int, pictolock_page_to_design, (double x, double y), { return pictolockPage.pageToDesign(x, y); });
 EM_JS(void, pictolock_page_play, (const char* name, int length),
       { pictolockPage.playSound(UTF8ToString(name, length)); });
-EM_JS(double, pictolock_page_store_read, (const char* key, int length),
-      { return pictolockPage.storeRead(UTF8ToString(key, length)); });
-EM_JS(int, pictolock_page_store_write, (const char* key, int length, double value),
-      { return pictolockPage.storeWrite(UTF8ToString(key, length), value) ? 1 : 0; });
+EM_JS(double, pictolock_page_store_read, (const char* key, int length, int highest),
+      { return pictolockStorage.read(UTF8ToString(key, length), highest); });
+EM_JS(void, pictolock_page_store_write,
+      (const void* store, const char* key, int length, double value, int highest), {
+          pictolockStorage.write(
+              UTF8ToString(key, length), value, highest,
+              function(saved) { Module._pictolock_storeSaved(store, saved ? 1 : 0); });
+      });
 EM_JS(void, pictolock_page_open, (const char* url, int length),
       { pictolockPage.openUrl(UTF8ToString(url, length)); });
 EM_JS(void, pictolock_page_report, (const char* line, int length),
@@ -95,13 +100,13 @@ void playSound(std::string_view assetName) {
     pictolock_page_play(assetName.data(), length(assetName));
 }
 
-std::optional<double> storeRead(std::string_view key) {
-    const double value = pictolock_page_store_read(key.data(), length(key));
+std::optional<double> storeRead(std::string_view key, int highestLevel) {
+    const double value = pictolock_page_store_read(key.data(), length(key), highestLevel);
     if (std::isnan(value)) return std::nullopt;
     return value;
 }
-bool storeWrite(std::string_view key, double value) {
-    return pictolock_page_store_write(key.data(), length(key), value) != 0;
+void storeWrite(const void* store, std::string_view key, double value, int highestLevel) {
+    pictolock_page_store_write(store, key.data(), length(key), value, highestLevel);
 }
 void openUrl(std::string_view url) {
     pictolock_page_open(url.data(), length(url));

@@ -28,9 +28,11 @@ struct Point {
 std::optional<Point> pageToDesign(double canvasX, double canvasY);
 
 void playSound(std::string_view assetName);
-// localStorage: the number under the key, or nothing; a write answers whether it reached storage.
-std::optional<double> storeRead(std::string_view key);
-bool storeWrite(std::string_view key, double value);
+// The browser's storage (js/storage.js), in which a whole number from 0 to `highestLevel` only ever rises:
+// the number under the key, or nothing. A write keeps a higher level stored; the page answers `store` through
+// pictolock_storeSaved once the value is on the disk, or refused.
+std::optional<double> storeRead(std::string_view key, int highestLevel);
+void storeWrite(const void* store, std::string_view key, double value, int highestLevel);
 void openUrl(std::string_view url);
 void report(std::string_view line);
 // The game has ended: the canvas goes, sound stops, the page offers to play again.

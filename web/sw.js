@@ -5,6 +5,10 @@
 // keeps the build it was launched with: each launch (a page load) is pinned to the build that served it, and
 // every later request of that page is answered from that build's cache. The next launch gets the new build;
 // a build's cache is dropped once no open page uses it. So a page never mixes files of two builds.
+//
+// The browser or the player may delete the caches, or entries of them, at any time, even while the game is
+// open. Each launch online therefore looks over this build's copy and fetches what is missing, as long as the
+// site still serves this very build (a newer one brings its own worker and copy).
 /* global site */
 
 const cachePrefix = "pictolock-";
@@ -55,6 +59,7 @@ self.addEventListener("fetch", (event) => {
     // A launch: the newest build, pinned to the page it makes.
     if (event.resultingClientId) event.waitUntil(pin(event.resultingClientId, site.version));
     event.waitUntil(dropUnusedBuildsSoon());
+    event.waitUntil(refillSoon());
     event.respondWith(fromBuild(site.version, request, path));
   } else {
     event.respondWith(pinnedBuild(event.clientId).then((version) => fromBuild(version, request, path)));
@@ -76,6 +81,34 @@ async function fromBuild(version, request, path) {
   const key = path === "" || path === "index.html" ? "./" : path;
   const cached = await cache.match(key, { ignoreSearch: true });
   return cached || fetch(request);
+}
+
+// Fetches the files of this build that its copy lacks; nothing when the site now serves another build. One
+// refill at a time: the launches meanwhile share it.
+let refilling = null;
+const refillSoon = () => {
+  if (!refilling) refilling = refill().catch(() => {}).finally(() => (refilling = null));
+  return refilling;
+};
+
+async function refill() {
+  const cache = await caches.open(cacheOf(site.version));
+  const held = new Set((await cache.keys()).map((request) => request.url));
+  const missing = site.files.filter((file) => !held.has(new URL(file, self.location).href));
+  if (missing.length === 0 || !(await siteServesThisBuild())) return;
+  for (const file of missing) {
+    const response = await fetch(new Request(file, { cache: "no-cache" }));
+    if (!response.ok) return;
+    await cache.put(file, response);
+  }
+  // A deployment that came in while the files were fetched may have slipped in a file of the new build: the
+  // copy is left as it was, and the new build's worker brings a copy of its own.
+  if (!(await siteServesThisBuild())) for (const file of missing) await cache.delete(file);
+}
+
+async function siteServesThisBuild() {
+  const response = await fetch(new Request("site.json", { cache: "no-store" }));
+  return response.ok && (await response.json()).version === site.version;
 }
 
 const pinKey = (clientId) => `pages/${encodeURIComponent(clientId)}`;

@@ -94,6 +94,7 @@ WebApp::WebApp(const WebConfig& config, Layout layout)
                                   frontend::composeScene(stage(), layout_, session_->catalogue(), kept));
     });
     browser_.onNothingToOpen([this] { showNotice("Not available"); });
+    store_.setSaveFailedListener([this] { queue_.post([this] { showNotice("Progress cannot be saved"); }); });
     // Work posted by the ad providers runs on a later turn of the browser's event loop.
     queue_.setWakeUp([this] {
         if (postedRunPending_) return;

@@ -78,7 +78,7 @@ private:
     PageTimers timers_;
     PageLoading loading_;
     WebAudioSound sound_;
-    LocalStorageStore store_;
+    BrowserStore store_;
     NewTabBrowser browser_;
     PageExit exit_;
     std::unique_ptr<AdService> ads_;

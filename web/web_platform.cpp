@@ -1,10 +1,14 @@
-// The platform services over the page: most hand one call to js/page.js; timers and ads keep to the loop.
+// The platform services over the page: most hand one call to js/page.js (the store to js/storage.js); timers
+// and ads keep to the loop.
 #include "web/web_platform.h"
+
+#include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <map>
 
 #include "frontend/web_address.h"
+#include "levels/level_catalogue.h"
 #include "web/page.h"
 
 namespace pictolock::web {
@@ -25,32 +29,32 @@ bool isPlainName(std::string_view name) {
     return !name.empty() && name.size() <= 64 && name.find('/') == std::string_view::npos;
 }
 
-class LocalStorageHandle final : public KeyValueHandle {
+// The levels the game has are the numbers that only rise; the page knows nothing of the game's rules.
+class BrowserStoreHandle final : public KeyValueHandle {
 public:
-    explicit LocalStorageHandle(std::string_view storeName)
-        : prefix_("pictolock/" + std::string(storeName) + "/") {}
+    BrowserStoreHandle(BrowserStore& store, std::string_view storeName)
+        : store_(store), prefix_("pictolock/" + std::string(storeName) + "/") {}
 
     std::optional<double> readNumber(std::string_view key) override {
-        if (const auto unsaved = unsaved_.find(key); unsaved != unsaved_.end()) return unsaved->second;
+        if (const auto unflushed = unflushed_.find(key); unflushed != unflushed_.end())
+            return unflushed->second;
         if (!isPlainName(key)) return std::nullopt;
-        return page::storeRead(prefix_ + std::string(key));
+        return page::storeRead(prefix_ + std::string(key), levelCount);
     }
     void writeNumber(std::string_view key, double value) override {
-        if (isPlainName(key)) unsaved_.insert_or_assign(std::string(key), value);
+        if (isPlainName(key)) unflushed_.insert_or_assign(std::string(key), value);
     }
-    // A write the browser refuses stays unsaved and is tried again on the next flush.
+    // The page holds every value from here on, saved or refused.
     void flush() override {
-        for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-            if (page::storeWrite(prefix_ + it->first, it->second))
-                it = unsaved_.erase(it);
-            else
-                ++it;
-        }
+        for (const auto& [key, value] : unflushed_)
+            page::storeWrite(&store_, prefix_ + key, value, levelCount);
+        unflushed_.clear();
     }
 
 private:
+    BrowserStore& store_;
     std::string prefix_;
-    std::map<std::string, double, std::less<>> unsaved_;
+    std::map<std::string, double, std::less<>> unflushed_;
 };
 
 class EmptyHandle final : public KeyValueHandle {
@@ -98,9 +102,15 @@ void PageTimers::stop() {
     wakes_.clear();
 }
 
-std::unique_ptr<KeyValueHandle> LocalStorageStore::open(std::string_view storeName) {
+std::unique_ptr<KeyValueHandle> BrowserStore::open(std::string_view storeName) {
     if (!isPlainName(storeName)) return std::make_unique<EmptyHandle>();
-    return std::make_unique<LocalStorageHandle>(storeName);
+    return std::make_unique<BrowserStoreHandle>(*this, storeName);
+}
+
+void BrowserStore::saved(bool reachedStorage) {
+    const bool startsFailing = !reachedStorage && !failing_;
+    failing_ = !reachedStorage;
+    if (startsFailing && listener_) listener_();
 }
 
 bool NewTabBrowser::isWebAddress(std::string_view url) {
@@ -126,3 +136,9 @@ void PageAnalytics::trackEvent(std::string_view category, std::string_view actio
 }
 
 }  // namespace pictolock::web
+
+// js/storage.js's answer to a flush of `store`, which lives as long as the page.
+extern "C" EMSCRIPTEN_KEEPALIVE void pictolock_storeSaved(pictolock::web::BrowserStore* store,
+                                                          int reachedStorage) {
+    store->saved(reachedStorage != 0);
+}

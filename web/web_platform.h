@@ -1,5 +1,5 @@
-// The browser's side of every platform service: loading, sound, timers, localStorage, links, exit, ads,
-// analytics.
+// The browser's side of every platform service: loading, sound, timers, the saved progress, links, exit,
+// ads, analytics.
 #pragma once
 
 #include <emscripten/eventloop.h>
@@ -78,10 +78,24 @@ private:
     bool stopped_ = false;
 };
 
-// localStorage, one key per store and key: "pictolock/<store>/<key>".
-class LocalStorageStore final : public KeyValueStore {
+// The browser's storage as js/storage.js keeps it, one key per store and key: "pictolock/<store>/<key>".
+//
+// Progress only rises: a flush keeps a higher level saved by another tab, and a read answers the highest
+// level any tab has saved. A flush is on the disk once the page's database has completed it, a moment after
+// the flush returns; the page answers later whether it got there. A value the browser refuses is still read
+// back for the rest of the run, and the listener hears whenever saving starts to fail.
+class BrowserStore final : public KeyValueStore {
 public:
     std::unique_ptr<KeyValueHandle> open(std::string_view storeName) override;
+
+    // Heard on a later turn of the page's event loop, not inside the flush.
+    void setSaveFailedListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    // The page's answer to a flush: whether the value reached the browser's storage.
+    void saved(bool reachedStorage);
+
+private:
+    std::function<void()> listener_;
+    bool failing_ = false;
 };
 
 // A new tab, for http and https addresses only.

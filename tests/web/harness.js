@@ -3,6 +3,7 @@
 "use strict";
 
 const { spawn } = require("node:child_process");
+const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -121,16 +122,70 @@ async function launchPhoneWithProfile(profileDir, env) {
   return chromium.launchPersistentContext(profileDir, { ...launchOptions(env), ...phone });
 }
 
+// Every process of the Chromium that runs on this profile folder: its browser process and all it started.
+function browserProcesses(profileDir) {
+  const parents = new Map();
+  let browserPid = null;
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+      const args = fs.readFileSync(`/proc/${name}/cmdline`, "utf8").split("\0");
+      if (args.includes(`--user-data-dir=${profileDir}`) && !args.some((arg) => arg.startsWith("--type=")))
+        browserPid = Number(name);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  if (browserPid === null) return [];
+  const family = [browserPid];
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const [pid, parent] of parents)
+      if (family.includes(parent) && !family.includes(pid)) family.push(pid), (grew = true);
+  }
+  return family;
+}
+
+// Kills the browser of a persistent context as the system kills an app: SIGKILL to every one of its processes
+// at once, with no chance to write anything more. Answers once they are all gone.
+async function killBrowser(context, profileDir) {
+  const family = browserProcesses(profileDir);
+  assert.ok(family.length > 0, `a Chromium runs on ${profileDir}`);
+  const closed = new Promise((resolve) => context.once("close", resolve));
+  for (const pid of family) {
+    try {
+      process.kill(pid, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  }
+  const isAlive = (pid) => {
+    try {
+      return !/^\d+ \(.*\) Z/.test(fs.readFileSync(`/proc/${pid}/stat`, "utf8"));
+    } catch {
+      return false;
+    }
+  };
+  while (family.some(isAlive)) await new Promise((resolve) => setTimeout(resolve, 20));
+  await closed;
+}
+
 // Opens the game and records the console lines it writes; `window.drawnScreens` lists every screen drawn
-// since the page began, in order.
+// since the page began, in order, and `window.drawnNotices` every notice.
 async function openGame(context, url, { page } = {}) {
   page = page || context.pages()[0] || (await context.newPage());
   await page.addInitScript(() => {
     window.drawnScreens = [];
+    window.drawnNotices = [];
     new MutationObserver(() => {
-      const screen = document.documentElement.dataset.drawnScreen;
-      if (screen && window.drawnScreens[window.drawnScreens.length - 1] !== screen) window.drawnScreens.push(screen);
-    }).observe(document, { attributes: true, subtree: true, attributeFilter: ["data-drawn-screen"] });
+      const { drawnScreen, drawnNotice } = document.documentElement.dataset;
+      if (drawnScreen && window.drawnScreens[window.drawnScreens.length - 1] !== drawnScreen)
+        window.drawnScreens.push(drawnScreen);
+      if (drawnNotice && window.drawnNotices[window.drawnNotices.length - 1] !== drawnNotice)
+        window.drawnNotices.push(drawnNotice);
+    }).observe(document, { attributes: true, subtree: true, attributeFilter: ["data-drawn-screen", "data-drawn-notice"] });
   });
   const consoleLines = [];
   page.on("console", (message) => consoleLines.push(message.text()));
@@ -226,6 +281,51 @@ function levelContent(number) {
 
 // Level 1 has one digit wheel: its answer is how many steps forward from 0.
 const levelOneSteps = () => Number(levelContent(1).answer);
+
+const alphabets = {
+  Digits: "0123456789",
+  Letters: "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+  CompassLetters: "NEWS",
+  CrossLetters: "XTNE",
+};
+
+// Each level's label, picture and lock, as the game's catalogue has them (levels/level_catalogue.h).
+function catalogue() {
+  const source = fs.readFileSync(path.join(repo, "levels", "level_catalogue.h"), "utf8");
+  const rows = [...source.matchAll(/\{"L(\d+)", "(\w+)", (\w+), (\d), "(\w+)"\}/g)].map((m) => ({
+    number: Number(m[1]),
+    pictureKey: m[2],
+    alphabet: alphabets[m[3]],
+    wheelCount: Number(m[4]),
+    next: m[5],
+  }));
+  assert.equal(rows.length, 33, "the catalogue's 33 rows");
+  return rows;
+}
+
+// Turns each wheel of the level on screen to its symbol of the answer the short way round, then tries the
+// code.
+async function dial(page, level) {
+  const { answer } = levelContent(level.number);
+  assert.equal(answer.length, level.wheelCount, `level ${level.number}'s answer fits its lock`);
+  for (let wheel = 1; wheel <= level.wheelCount; wheel++) {
+    const suffix = level.wheelCount === 1 ? "" : String(wheel);
+    const index = level.alphabet.indexOf(answer[wheel - 1]);
+    assert.ok(index >= 0, `level ${level.number}: "${answer[wheel - 1]}" is on its wheels`);
+    const back = level.alphabet.length - index;
+    if (index <= back) await tapTimes(page, `${level.pictureKey}/buttonNumber${suffix}`, index);
+    else await tapTimes(page, `${level.pictureKey}/buttonNumberPrevious${suffix}`, back);
+  }
+  await tap(page, `${level.pictureKey}/buttonSend`);
+}
+
+// Solves the level on screen and waits for the next one to be drawn.
+async function solve(page, levelNumber) {
+  const level = catalogue()[levelNumber - 1];
+  await waitForScreen(page, `L${levelNumber}`);
+  await dial(page, level);
+  await waitForScreen(page, level.next);
+}
 
 // Decodes the 8-bit RGB or RGBA PNGs that Chromium's screenshots are.
 function decodePng(buffer) {
@@ -328,11 +428,14 @@ function temporaryFolder(prefix) {
 }
 
 module.exports = {
+  catalogue,
   copyOfSite,
   decodePng,
+  dial,
   differingShare,
   drawn,
   fontConfigWithoutDejaVu,
+  killBrowser,
   launchPhone,
   levelContent,
   levelOneSteps,
@@ -347,6 +450,7 @@ module.exports = {
   serve,
   shotsDir,
   siteDir,
+  solve,
   tap,
   tapTimes,
   temporaryFolder,

@@ -46,6 +46,57 @@ test("a second visit with the network off plays from the offline copy", async ()
   }
 });
 
+// Whether the build the worker keeps holds every file the site lists.
+const copyIsWhole = () =>
+  (async () => {
+    const site = await (await fetch("site.json", { cache: "no-store" })).json();
+    const builds = (await caches.keys()).filter((name) => /^pictolock-[0-9a-f]+$/.test(name));
+    if (builds.length !== 1) return false;
+    const cache = await caches.open(builds[0]);
+    for (const file of site.files) if (file !== "sw.js" && !(await cache.match(file))) return false;
+    return Boolean(await cache.match("./"));
+  })();
+
+test("an offline copy deleted or cut short while the game is open is whole again after the next launch", async () => {
+  const losses = {
+    "every cache deleted": async () => {
+      for (const name of await caches.keys()) await caches.delete(name);
+    },
+    "the game's own files deleted from the copy": async () => {
+      const build = (await caches.keys()).find((name) => /^pictolock-[0-9a-f]+$/.test(name));
+      const cache = await caches.open(build);
+      for (const file of ["pictolock.wasm", "pictolock.js", "assets/assets.pack"]) await cache.delete(file);
+    },
+  };
+  for (const [loss, lose] of Object.entries(losses)) {
+    const server = await h.serve(h.requireSite());
+    const { browser, context } = await h.launchPhone();
+    try {
+      const { page } = await h.openGame(context, server.url);
+      await h.waitForScreen(page, "Menu", 30000);
+      await workerReady(page);
+      await page.evaluate(lose);
+      await page.reload();
+      await h.waitForScreen(page, "Menu", 30000);
+      await h.waitInPage(page, copyIsWhole, null, { what: `the offline copy whole again after ${loss}` });
+      // The browser's own HTTP cache may be emptied at any time: the offline copy must not lean on it.
+      const devtools = await context.newCDPSession(page);
+      await devtools.send("Network.clearBrowserCache");
+      await page.close();
+      await server.stop();
+      await context.setOffline(true);
+
+      const offline = await h.openGame(context, server.url);
+      await h.waitForScreen(offline.page, "Menu", 30000);
+      await h.tap(offline.page, "buttonStart");
+      await h.solve(offline.page, 1);
+    } finally {
+      await browser.close();
+      await server.stop();
+    }
+  }
+});
+
 // Makes the served copy a new build, as the site builder would: a changed page and a changed asset, and a
 // worker stamped with a new version.
 function publishNewBuild(dir) {

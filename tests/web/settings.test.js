@@ -80,6 +80,11 @@ test("a faulty settings.json shows one line saying what is wrong, and no game", 
       file: `{"moreGamesUrl": "https://store.test/a${hidden}b"}`,
       says: /moreGamesUrl/,
     })),
+    // Names every object has are no settings either.
+    { file: '{"__proto__": "https://store.test/"}', says: /unknown key "__proto__"/ },
+    { file: '{"constructor": "x", "trackingId": "UA-1"}', says: /unknown key "constructor"/ },
+    { file: '{"toString": "x"}', says: /unknown key "toString"/ },
+    { file: '{"hasOwnProperty": false}', says: /unknown key "hasOwnProperty"/ },
   ];
   for (const { file, says } of cases) {
     const dir = h.copyOfSite({ "settings.json": file });

@@ -1,4 +1,5 @@
-// The phone page around the game: starts it, draws its frames, plays its cues, keeps its progress, opens links.
+// The phone page around the game: starts it, draws its frames, plays its cues, opens links (js/storage.js keeps
+// its progress).
 "use strict";
 
 (function () {
@@ -13,16 +14,17 @@
   const maxRasterBytes = 64 << 20;
   // A cue asked for before the first touch had unlocked the sound still plays if the unlock comes this soon.
   const pendingCueMillis = 1000;
-  const settingKinds = {
-    adUnitId: "text",
-    trackingId: "text",
-    facebookPageUrl: "address",
-    twitterPageUrl: "address",
-    vkontaktePageUrl: "address",
-    moreGamesUrl: "address",
-    fullEditionUrl: "address",
-    analytics: "flag",
-  };
+  // Looked up in a Map, so that names every object has (__proto__, constructor, toString) are no settings.
+  const settingKinds = new Map([
+    ["adUnitId", "text"],
+    ["trackingId", "text"],
+    ["facebookPageUrl", "address"],
+    ["twitterPageUrl", "address"],
+    ["vkontaktePageUrl", "address"],
+    ["moreGamesUrl", "address"],
+    ["fullEditionUrl", "address"],
+    ["analytics", "flag"],
+  ]);
 
   const root = document.documentElement;
   const canvas = document.getElementById("game");
@@ -71,7 +73,7 @@
     const lines = [];
     let analytics = true;
     for (const [key, setting] of Object.entries(value)) {
-      const kind = settingKinds[key];
+      const kind = settingKinds.get(key);
       if (!kind) return { error: `settings.json: unknown key "${key}"` };
       if (kind === "flag") {
         if (typeof setting !== "boolean") return { error: `settings.json: "${key}" must be true or false` };
@@ -634,35 +636,7 @@
     else if (unlocked) audio.resume().then(startPendingCues, () => {});
   });
 
-  // --- Storage, links, analytics ------------------------------------------------------------------------
-
-  let storageFaultShown = false;
-  function storageFault(what, key, fault) {
-    if (storageFaultShown) return;
-    storageFaultShown = true;
-    console.log(`pictolock: storage cannot ${what} ${key}: ${(fault && fault.name) || fault}; play goes on`);
-  }
-
-  function storeRead(key) {
-    try {
-      const text = window.localStorage.getItem(key);
-      if (text === null || !/^-?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/i.test(text.trim())) return NaN;
-      return Number(text);
-    } catch (fault) {
-      storageFault("read", key, fault);
-      return NaN;
-    }
-  }
-
-  function storeWrite(key, value) {
-    try {
-      window.localStorage.setItem(key, String(value));
-      return true;
-    } catch (fault) {
-      storageFault("save", key, fault);
-      return false;
-    }
-  }
+  // --- Links, analytics ---------------------------------------------------------------------------------
 
   function openUrl(url) {
     if (!isWebAddress(url)) return;
@@ -706,8 +680,6 @@
       return (designX << 12) | designY;
     },
     playSound,
-    storeRead,
-    storeWrite,
     openUrl,
     report,
     showExited,
@@ -758,6 +730,8 @@
   document.getElementById("play-again").addEventListener("click", () => window.location.reload());
 
   async function boot() {
+    // The saved progress is read while the rest comes, before the game can ask for it.
+    const storage = window.pictolockStorage.start();
     const settingsRead = readSettings();
     const site = fetchOrNull("site.json", (response) => response.json());
     const layout = fetchOrNull("assets/layout.txt", (response) => response.text());
@@ -783,7 +757,7 @@
       return;
     }
     // The loading screen's own art and the fonts come first, so its very first frame is whole.
-    await Promise.all([fonts, loadAsset("ui/loading.svg"), loadAsset("ui/loading-bar.svg")]);
+    await Promise.all([fonts, loadAsset("ui/loading.svg"), loadAsset("ui/loading-bar.svg"), storage]);
     await runtime;
     measure();
     if (!Module._pictolock_start()) showMessage("The game could not load: assets/layout.txt is not readable");
