@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,19 +123,22 @@ public:
     // An item as it is painted: the raster it shows and where its pixels go (nothing to paint when
     // `painted` is false).
     struct Placed;
-    // An item of the frame on show and the pixels it covered.
+    // An item of the frame on show and the pixels it covered; `standIn` when it was painted with a stand-in
+    // for its raster (old art stretched, or the animation's last picture), which the next frame replaces.
     struct Shown {
         SceneItem item;
         SDL_Rect bounds;
-        bool standIn;  // painted with a stand-in for its raster (old art stretched, or the animation's last
-                       // picture)
+        bool standIn;
     };
 
 private:
+    // Where the item goes and with which raster, made now if need be.
     Placed place(const SceneItem& item, const View& view);
     const Raster* artRaster(const SceneItem& item, int width, int height, bool& standIn);
     void paint(const SceneItem& item, const Placed& placed, const View& view);
+    // The scene's items in order, only inside `clip`.
     void paintScene(const Scene& scene, const View& view, const SDL_Rect& clip);
+    // The scene's items with the pixels each will cover.
     std::vector<Shown> shownItems(const Scene& scene, const View& view);
 
     const Layout& layout_;
