@@ -15,6 +15,7 @@
 #include "desktop/renderer.h"
 #include "desktop/svg_raster.h"
 #include "frontend/loop_clock.h"
+#include "frontend/scene.h"
 #include "headless/play_driver.h"
 
 using namespace pictolock;
@@ -24,8 +25,8 @@ using namespace pictolock::frontend;
 namespace {
 
 // A hidden window with the software renderer, the real layout and art, and a game on level 24.
-struct Scene {
-    Scene() {
+struct Bench {
+    Bench() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         SDL_Init(SDL_INIT_VIDEO);
         window = SDL_CreateWindow("bench", 0, 0, designWidth, designHeight, SDL_WINDOW_HIDDEN);
@@ -52,18 +53,21 @@ struct Scene {
                       "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
     std::unique_ptr<Renderer> renderer;
     headless::PlayDriver driver;
+
+    // The frame `stage` shows, composed as the window composes it for each frame it draws.
+    Scene sceneOf(const Stage& stage) const { return composeScene(stage, layout, catalogue, {}); }
 };
 
-Scene& scene() {
-    static Scene s;
+Bench& bench() {
+    static Bench s;
     return s;
 }
 
 // A frame whose art and text are all cached: what every changed frame costs once a screen has been seen.
 void BM_DrawCachedLevelScreen(benchmark::State& state) {
-    Scene& s = scene();
+    Bench& s = bench();
     for (auto _ : state) {
-        s.renderer->draw(s.driver.stage(), {});
+        s.renderer->draw(s.sceneOf(s.driver.stage()));
         SDL_RenderFlush(s.sdl);  // SDL batches drawing; the work happens here
     }
 }
@@ -73,9 +77,9 @@ BENCHMARK(BM_DrawCachedLevelScreen)->Unit(benchmark::kMillisecond);
 // text of the old size stretched at once (timed). The sharp frame after it, which rasters everything afresh,
 // and the way back to the small size are not timed.
 void BM_DrawLevelScreenAfterResize(benchmark::State& state) {
-    Scene& s = scene();
+    Bench& s = bench();
     const auto frame = [&] {
-        s.renderer->draw(s.driver.stage(), {});
+        s.renderer->draw(s.sceneOf(s.driver.stage()));
         SDL_RenderFlush(s.sdl);
     };
     for (auto _ : state) {
@@ -97,7 +101,7 @@ BENCHMARK(BM_DrawLevelScreenAfterResize)->Unit(benchmark::kMillisecond);
 // window does) once the screen's art has been rastered ahead off the loop and the faces of its text opened,
 // which leaves its text to write.
 void firstFrameOf(benchmark::State& state, const std::function<void(headless::PlayDriver&)>& reach) {
-    Scene& s = scene();
+    Bench& s = bench();
     headless::PlayDriver driver;
     reach(driver);
     const bool ahead = state.range(0) != 0;
@@ -106,7 +110,7 @@ void firstFrameOf(benchmark::State& state, const std::function<void(headless::Pl
         s.renderer->dropCaches();
         if (ahead) {
             s.renderer->openFontsAhead();
-            for (const Renderer::ArtNeed& need : s.renderer->missingArt(driver.stage(), {})) {
+            for (const Renderer::ArtNeed& need : s.renderer->missingArt(s.sceneOf(driver.stage()))) {
                 if (const auto drawn =
                         drawSvgFor(s.svgFonts, *s.assets.bytes(need.file), need.width, need.height,
                                    s.renderer->packsArt(), s.renderer->blendsPremultiplied()))
@@ -114,7 +118,7 @@ void firstFrameOf(benchmark::State& state, const std::function<void(headless::Pl
             }
         }
         state.ResumeTiming();
-        s.renderer->draw(driver.stage(), {});
+        s.renderer->draw(s.sceneOf(driver.stage()));
         SDL_RenderFlush(s.sdl);
     }
 }
@@ -150,7 +154,7 @@ BENCHMARK(BM_FirstFrameEndScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 // One frame of the intro: each shows another screen-sized picture, which the window has rastered off the
 // loop while the picture before it showed (as here, untimed).
 void BM_IntroFrame(benchmark::State& state) {
-    Scene& s = scene();
+    Bench& s = bench();
     std::unique_ptr<headless::PlayDriver> driver;
     for (auto _ : state) {
         state.PauseTiming();
@@ -167,7 +171,7 @@ void BM_IntroFrame(benchmark::State& state) {
         }
         driver->frames(4);  // the next picture of the studio mark
         state.ResumeTiming();
-        s.renderer->draw(driver->stage(), {});
+        s.renderer->draw(s.sceneOf(driver->stage()));
         SDL_RenderFlush(s.sdl);
     }
 }

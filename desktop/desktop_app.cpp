@@ -33,11 +33,15 @@
 #include "frontend/lock_input.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
+#include "frontend/scene.h"
 #include "levels/lock_paths.h"
 
 namespace pictolock::desktop {
 
 using frontend::AnswerCues;
+using frontend::buttonAt;
+using frontend::DrawItem;
+using frontend::drawList;
 using frontend::LoopClock;
 using frontend::SteadyLoopClock;
 using frontend::VirtualLoopClock;
@@ -306,7 +310,10 @@ private:
     void rasterAhead();
     void rasterNextAhead();
     void rasterNextFrameAhead();
-    FrontEndLayer layer() const;
+    FrameLayer layer() const;
+    // The frame the stage shows with `layer` over it (a lock opens over its solved level only when the
+    // renderer kept the level's picture).
+    Scene sceneOf(FrameLayer layer) const;
     const LevelSpec* levelOnScreen() const { return catalogue_.levelByLabel(stage_.screen()); }
 
     // Scripted play.
@@ -362,31 +369,40 @@ private:
     std::optional<WindowState> windowed_;  // the last size and place the window had when not full-screen
     int ticksWanted_ = 2;
     // What the last frame showed: the control model's revision and the front end's own layer.
-    std::optional<std::pair<std::uint64_t, FrontEndLayer>> lastDrawn_;
+    std::optional<std::pair<std::uint64_t, FrameLayer>> lastDrawn_;
     long long scriptFrames_ = 0;
     const std::vector<ScriptCommand>* script_ = nullptr;  // the script being played, if any
     size_t nextCommand_ = 0;
 };
 
-FrontEndLayer App::layer() const {
+FrameLayer App::layer() const {
     const Millis now = clock_->now();
+    const auto* held = cues_.heldSymbols(now);
     return {.focusedWheel = focusScreen_ == stage_.screen() ? focusedWheel_ : 0,
             .houseAdShown = houseAds_ && houseAds_->onScreen(),
             .houseAdCountdown = houseAds_ ? houseAds_->secondsBeforeClose() : 0,
+            .houseAdAction = !config_.settings.fullEditionUrl.empty(),  // with nowhere to lead, no action
             .focusedButton = focusedButton_,
             .hoveredButton = hoveredButton_,
             .lockShift = cues_.shakeOffset(now),
-            .heldTexts = cues_.heldSymbols(now),
+            .heldTexts = held ? std::optional(*held) : std::nullopt,
             .opening = cues_.opening(now),
             .openedLevel = cues_.openedLevel(),
             .confetti = cues_.confetti(now),
             .notice = now < noticeUntil_ ? notice_ : std::string()};
 }
 
+Scene App::sceneOf(FrameLayer layer) const {
+    if (layer.opening && !renderer_.hasSnapshot()) layer.opening.reset();
+    return frontend::composeScene(stage_, layout_, catalogue_, layer);
+}
+
 void App::codeAccepted(int levelNumber) {
     // The last level's way to the end screen has its own cue and its own confetti.
     if (levelNumber >= static_cast<int>(catalogue_.rows().size())) return;
-    if (!script_ || shotDuringOpening()) renderer_.keepSnapshot(stage_, layer());
+    if (!script_ || shotDuringOpening())
+        renderer_.keepSnapshot(
+            frontend::composeScene(stage_, layout_, catalogue_, frontend::solvedLevelLayer(layer())));
     cues_.opened(levelNumber, clock_->now());
 }
 
@@ -811,7 +827,8 @@ void App::rasterAhead() {
             scratch.at("infoPage").show();
         else
             scratch.at("infoPage").hide();
-        for (Renderer::ArtNeed& need : renderer_.missingArt(scratch, {})) {
+        for (Renderer::ArtNeed& need :
+             renderer_.missingArt(frontend::composeScene(scratch, layout_, catalogue_, {}))) {
             const std::size_t bytes = std::size_t{4} * need.width * need.height;
             if (bytes > budget) return;
             if (std::find(ahead_.begin(), ahead_.end(), need) != ahead_.end()) continue;
@@ -873,7 +890,7 @@ void App::rasterNextAhead() {
 void App::drawIfChanged(bool force) {
     std::pair shown{stage_.revision(), layer()};
     if (!force && shown == lastDrawn_) return;
-    const SDL_Rect changed = renderer_.draw(stage_, shown.second);
+    const SDL_Rect changed = renderer_.draw(sceneOf(shown.second));
     if (partialFrames_) {
         // Only the area that changed goes to the display.
         SDL_RenderFlush(sdl_);
@@ -895,7 +912,7 @@ void App::drawIfChanged(bool force) {
 
 int App::play(LoadingArtAhead* ahead) {
     game_->launch();
-    if (ahead) ahead->handOver(renderer_, renderer_.missingArt(stage_, layer()));
+    if (ahead) ahead->handOver(renderer_, renderer_.missingArt(sceneOf(layer())));
     loader_.start();
     const double frameMs = 1000.0 / ticksPerSecond;
     double nextTick = static_cast<double>(clock_->now().count());
@@ -1041,7 +1058,7 @@ std::string App::runCommand(const ScriptCommand& c) {
         fd.release();
         SDL_RWops* png = SDL_RWFromFP(file, SDL_TRUE);
         if (!png) std::fclose(file);
-        if (!png || !renderer_.saveShot(stage_, layer(), png)) return "cannot save " + printable(c.args[0]);
+        if (!png || !renderer_.saveShot(sceneOf(layer()), png)) return "cannot save " + printable(c.args[0]);
     } else if (c.verb == "expect") {
         const std::string& what = c.args[0];
         if (what == "screen" && stage_.screen() != c.args[1])
@@ -1059,7 +1076,7 @@ std::string App::runCommand(const ScriptCommand& c) {
         if (what == "hidden" && stage_.find(c.args[1]) && stage_.isShown(c.args[1]))
             return printable(c.args[1]) + " is shown";
         const Millis now = clock_->now();
-        const FrontEndLayer drawn = layer();
+        const FrameLayer drawn = layer();
         if (what == "opening" && !drawn.opening) return "no lock is opening";
         if (what == "shaking" && !cues_.shaking(now)) return "the lock is not shaking";
         if (what == "still" && cues_.moving(now)) return "the lock's answer is still being drawn";

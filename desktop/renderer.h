@@ -1,59 +1,35 @@
-// Draws the control model into the window with the layout's boxes and the shipped art, sharp at any scale.
+// Paints a frame's scene into the letterboxed window from the rasters it keeps, sharp at any scale, and only
+// where it differs from the frame on show when the window keeps its pixels.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "app/layout.h"
 #include "desktop/asset_store.h"
+#include "desktop/kept_snapshot.h"
+#include "desktop/raster_cache.h"
+#include "desktop/sdl_painter.h"
 #include "desktop/svg_paint.h"
 #include "frontend/draw_list.h"
+#include "frontend/scene.h"
 #include "ui/control_model.h"
 
 namespace pictolock::desktop {
 
-using frontend::buttonAt;
-using frontend::DrawItem;
-using frontend::drawList;
-
-struct RasterPixels;
-
-// What the front end draws over the game on its own.
-struct FrontEndLayer {
-    int focusedWheel = 0;         // the wheel the keyboard player has chosen, 1..4; 0 for none
-    bool houseAdShown = false;    // the full-screen house advertisement with its close button
-    int houseAdCountdown = 0;     // seconds before the ad's close button appears; 0 when it is there
-    std::string focusedButton{};  // the button the Tab key has reached, framed; empty for none
-    std::string hoveredButton{};  // the button under the mouse, drawn lifted
-    double lockShift = 0.0;       // how far the lock stands to the side as it shakes (design px)
-    // Wheel texts drawn instead of the model's (the wrong code, held for the first moment of the shake).
-    const std::vector<std::pair<std::string, std::string>>* heldTexts = nullptr;
-    std::optional<double> opening{};   // 0..1 through a right code's opening, drawn over the solved level
-    int openedLevel = 0;               // the solved level whose lock opens
-    std::optional<double> confetti{};  // 0..1 through the end screen's confetti
-    std::string notice{};              // a short line for the player over the game; empty for none
-
-    bool operator==(const FrontEndLayer&) const = default;
-};
-
-struct FontFiles {
-    std::string regular;  // DejaVu Sans
-    std::string bold;     // DejaVu Sans Bold
-};
+using frontend::FrameLayer;
+using frontend::Scene;
+using frontend::SceneItem;
 
 class Renderer {
 public:
     Renderer(SDL_Renderer* renderer, const Layout& layout, const LevelCatalogue& catalogue,
              AssetStore& assets, FontFiles fonts, const SvgFonts& svgFonts);
-    ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -69,13 +45,14 @@ public:
         int height = 0;
         bool operator==(const ArtNeed&) const = default;
     };
-    // The art `stage` would show with `layer` that is not rastered yet (text is not counted: it is quick).
-    // The front end rasters it off the loop before the screen is shown, so no first frame is heavy.
-    std::vector<ArtNeed> missingArt(const Stage& stage, const FrontEndLayer& layer);
+    // The art of the scene that is not rastered yet, hidden items' included, once each (text is not counted:
+    // it is quick). The front end rasters it off the loop before the screen is shown, so no first frame is
+    // heavy.
+    std::vector<ArtNeed> missingArt(const Scene& scene) const;
     // Whether rasters are to hold premultiplied colours (drawSvgPixels' last argument).
-    bool blendsPremultiplied() const { return premultiplied_; }
+    bool blendsPremultiplied() const { return painter_.premultiplied(); }
     // Whether art is kept packed: the front end then packs what it rasters off the loop there too.
-    bool packsArt() const;
+    bool packsArt() const { return painter_.packs(); }
     // Takes art rastered off the loop into the cache (unless the window's scale has moved on meanwhile).
     void adopt(const ArtNeed& need, const RasterPixels& pixels);
 
@@ -96,11 +73,14 @@ public:
     std::vector<std::uint32_t> takeSpareFramePixels();
 
     // The last frame showed stretched art: draw another soon, sharp.
-    bool wantsSharperFrame() const;
+    bool wantsSharperFrame() const { return stretched_; }
 
-    // Keeps the frame now on show, to draw the lock opening over it once the game has moved on.
-    void keepSnapshot(const Stage& stage, const FrontEndLayer& layer);
-    void dropSnapshot();
+    // Keeps the solved level's scene as it is drawn now: the opening's scene paints it (its SolvedLevel item)
+    // once the game has moved on.
+    void keepSnapshot(const Scene& solvedLevel);
+    // Whether a solved level's picture is kept for the opening to paint.
+    bool hasSnapshot() const { return snapshot_.texture() != nullptr; }
+    void dropSnapshot() { snapshot_.drop(); }
 
     // Forgets every raster and font, e.g. after the render device was reset and its textures were lost.
     void dropCaches();
@@ -118,54 +98,67 @@ public:
     // The pixel of the drawable area where a point of the design space lands.
     SDL_FPoint toPixel(double designX, double designY) const;
 
-    // One frame: background, every shown control (pictures, buttons, text fields, the loading bar's scale,
-    // animations frame by frame, the overlay's pop and the shadow's fade), then the front end's layer.
-    // Answers the area drawn: the whole output, or with partial frames only where this frame differs from the
-    // one on show (empty when nothing does).
-    SDL_Rect draw(const Stage& stage, const FrontEndLayer& layer);
+    // One frame: the letterbox bars and the scene's items in order, each at its box moved and faded by its
+    // effect. Answers the area drawn: the whole output, or with partial frames only where this frame's
+    // scene differs from the one on show (empty when nothing does).
+    SDL_Rect draw(const Scene& scene);
 
     // For a target that keeps its pixels between frames (SDL's software renderer on the window's own
     // surface): each frame draws only the area where it differs from the last, so a tap that changes one
     // button costs that button. Off by default.
     void setPartialFrames(bool partial);
     // The pixels on show are lost (the window was exposed or made anew): the next frame draws everything.
-    void forgetShownFrame();
+    void forgetShownFrame() { shown_.reset(); }
 
-    // The same frame drawn at the design size, 720 x 1280, saved as a PNG. Answers false when it cannot be.
-    bool saveShot(const Stage& stage, const FrontEndLayer& layer, const std::string& pngFile);
+    // The scene drawn at the design size, 720 x 1280, saved as a PNG. Answers false when it cannot be.
+    bool saveShot(const Scene& scene, const std::string& pngFile);
     // The same into a stream opened by the caller, which this closes.
-    bool saveShot(const Stage& stage, const FrontEndLayer& layer, SDL_RWops* png);
+    bool saveShot(const Scene& scene, SDL_RWops* png);
 
-    struct Cache;  // rasters and text, by file/size and text/style
-    struct Pass;   // what one pass over a frame does: note its pieces, draw them, or both
+    // Where the design space lies in pixels: `scale` pixels to a design pixel, its top left at `x`, `y`.
+    struct View {
+        double scale = 0;
+        int x = 0, y = 0;
+    };
+    // An item as it is painted: the raster it shows and where its pixels go (nothing to paint when
+    // `painted` is false).
+    struct Placed;
+    // An item of the frame on show and the pixels it covered; `standIn` when it was painted with a stand-in
+    // for its raster (old art stretched, or the animation's last picture), which the next frame replaces.
+    struct Shown {
+        SceneItem item;
+        SDL_Rect bounds;
+        bool standIn;
+    };
 
 private:
-    void drawFrame(const Stage& stage, const FrontEndLayer& layer, double scale, int offsetX, int offsetY,
-                   const Pass& pass);
-    void drawOpening(const FrontEndLayer& layer, double scale, int offsetX, int offsetY);
-    void drawOverlays(const FrontEndLayer& layer, double scale, int offsetX, int offsetY, const Pass& pass);
+    // Where the item goes and with which raster, made now if need be.
+    Placed place(const SceneItem& item, const View& view);
+    const Raster* artRaster(const SceneItem& item, int width, int height, bool& standIn);
+    void paint(const SceneItem& item, const Placed& placed, const View& view);
+    // The scene's items in order, only inside `clip`.
+    void paintScene(const Scene& scene, const View& view, const SDL_Rect& clip);
+    // The scene's items with the pixels each will cover.
+    std::vector<Shown> shownItems(const Scene& scene, const View& view);
 
-    SDL_Renderer* renderer_;
     const Layout& layout_;
     const LevelCatalogue& catalogue_;
-    AssetStore& assets_;
-    FontFiles fonts_;
-    const SvgFonts& svgFonts_;  // what the art's text is drawn in
-    bool premultiplied_ = true;
+    SdlPainter painter_;
     int outputWidth_ = designWidth;
     int outputHeight_ = designHeight;
-    std::unique_ptr<Cache> cache_;
-    struct DestroyTexture {
-        void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-    };
-    std::unique_ptr<SDL_Texture, DestroyTexture> snapshot_;
-    // The snapshot's pixels between one SDL renderer and the next.
-    struct KeptSnapshot {
-        int width = 0;
-        int height = 0;
-        std::vector<std::uint32_t> pixels;
-    };
-    std::optional<KeptSnapshot> keptSnapshot_;
+    double scale_ = 1.0;  // what the window's rasters are made for
+    RasterCache<ArtKey> art_;
+    RasterCache<TextKey> text_;
+    std::map<TextPlaceKey, TextPlace> textPlaces_;
+    AnimationPictures animation_;
+    // Just after a resize the art of the old size is drawn stretched, at once, and rastered afresh in the
+    // next frame; `stretched_` says a frame has drawn some art so.
+    bool stretchOldArt_ = false;
+    bool stretched_ = false;
+    // With partial frames: the items of the frame on show, when it is known.
+    bool partialFrames_ = false;
+    std::optional<std::vector<Shown>> shown_;
+    KeptSnapshot snapshot_;
 };
 
 }  // namespace pictolock::desktop

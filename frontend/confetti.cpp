@@ -9,7 +9,6 @@
 namespace pictolock::frontend {
 
 std::vector<ConfettiPiece> confettiAt(double t) {
-    constexpr std::uint32_t colours[] = {0xFFD166, 0xEF8354, 0x6BBF8A, 0x4A90C2, 0x7B5EA7};
     constexpr int pieces = 70;
     std::uint32_t seed = 0x5EED;
     const auto next = [&seed] {
@@ -26,7 +25,9 @@ std::vector<ConfettiPiece> confettiAt(double t) {
         if (t < delay || y > designHeight) continue;
         const double dx = sway * std::sin(phase + fall * 9.0);
         const double tilt = std::abs(std::cos(phase + fall * 12.0));  // the paper turns as it falls
-        out.push_back({x + dx, y, 14, 4 + 10 * tilt, colours[i % 5], fade});
+        out.push_back({x + dx, y, confettiPieceWidth,
+                       confettiEdgeOn + (confettiPieceWidth - confettiEdgeOn) * tilt,
+                       confettiColours[i % confettiColours.size()], fade});
     }
     return out;
 }

@@ -1,4 +1,5 @@
-// The renderer's frames read back pixel by pixel: letterbox, art in its box, text, animations, front-end art.
+// The renderer's frames read back pixel by pixel: letterbox, art in its box, text, animations, front-end art,
+// partial frames, shots.
 #include <SDL.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include "app/game.h"
 #include "desktop/renderer.h"
 #include "desktop/svg_raster.h"
+#include "frontend/scene.h"
+#include "levels/lock_paths.h"
 
 namespace pictolock::desktop {
 namespace {
@@ -103,18 +106,23 @@ protected:
         EXPECT_NE(target, nullptr) << SDL_GetError();
         SDL_SetRenderTarget(sdl, target.get());
         draw();
-        Frame frame{width, height, std::vector<std::uint32_t>(static_cast<size_t>(width) * height)};
-        EXPECT_EQ(
-            SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), width * 4), 0);
+        Frame frame = readBack(width, height);
         SDL_SetRenderTarget(sdl, nullptr);
         return frame;
     }
 
-    Frame drawAt(Renderer& renderer, const Stage& stage, int width = designWidth, int height = designHeight,
-                 FrontEndLayer layer = {}) {
+    // The pixels of the present render target.
+    Frame readBack(int width, int height) {
+        Frame frame{width, height, std::vector<std::uint32_t>(static_cast<size_t>(width) * height)};
+        EXPECT_EQ(
+            SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), width * 4), 0);
+        return frame;
+    }
+
+    Frame drawAt(Renderer& renderer, const Scene& scene, int width = designWidth, int height = designHeight) {
         return capture(width, height, [&] {
             renderer.setOutputSize(width, height);
-            renderer.draw(stage, layer);
+            renderer.draw(scene);
         });
     }
 
@@ -128,11 +136,34 @@ Layout parsed(const std::string& text) {
     return parse.layout ? std::move(*parse.layout) : Layout{};
 }
 
+// A layout, the controls it places, and a renderer drawing them.
+struct Screen {
+    Screen(SDL_Renderer* sdl, Layout parsedLayout, const std::string& assetDir)
+        : assets(assetDir),
+          layout(std::move(parsedLayout)),
+          renderer(sdl, layout, catalogue, assets, dejaVu(), svgFonts) {}
+
+    // The frame the stage shows with the front end's `layer` over it.
+    Scene scene(const FrameLayer& layer = {}) const {
+        return frontend::composeScene(stage, layout, catalogue, layer);
+    }
+    Box boxOf(const std::string& path) const {
+        return layout.place(catalogue, stage.screen(), path)->entry->box;
+    }
+
+    LevelCatalogue catalogue;
+    AssetStore assets;
+    SvgFonts svgFonts{dejaVu().regular, dejaVu().bold};
+    Layout layout;
+    Stage stage;
+    Renderer renderer;
+};
+
 // A screen "Test" with the given controls, the given layout lines under it and solid-colour art on white.
-struct Scene {
-    Scene(SDL_Renderer* sdl, const std::string& lines, std::vector<ControlDesign> controls)
-        : layout(parsed("[screen Test]\n@background 0 0 720 1280 art=t/white.svg z=0\n" + lines)),
-          renderer(sdl, layout, catalogue, assets, dejaVu(), svgFonts) {
+struct TestScreen : Screen {
+    TestScreen(SDL_Renderer* sdl, const std::string& lines, std::vector<ControlDesign> controls)
+        : Screen(sdl, parsed("[screen Test]\n@background 0 0 720 1280 art=t/white.svg z=0\n" + lines),
+                 "/nonexistent") {
         for (const auto& [name, colour] :
              {std::pair{"white", "#FFFFFF"}, std::pair{"red", "#FF0000"}, std::pair{"green", "#00FF00"},
               std::pair{"blue", "#0000FF"}, std::pair{"black", "#000000"}})
@@ -140,20 +171,13 @@ struct Scene {
         stage.addScreen("Test", std::move(controls));
         stage.setScreen("Test");
     }
-
-    LevelCatalogue catalogue;
-    AssetStore assets{"/nonexistent"};
-    SvgFonts svgFonts{dejaVu().regular, dejaVu().bold};
-    Layout layout;
-    Stage stage;
-    Renderer renderer;
 };
 
 // The game's own controls, layout and art, with chosen art files swapped for solid colours.
-struct GameScene {
-    GameScene(SDL_Renderer* sdl, const std::vector<std::pair<std::string, std::string>>& solidArt)
-        : layout(parsed(read(std::filesystem::path(PICTOLOCK_SOURCE_ASSET_DIR) / "layout.txt"))),
-          renderer(sdl, layout, catalogue, assets, dejaVu(), svgFonts) {
+struct GameScreen : Screen {
+    GameScreen(SDL_Renderer* sdl, const std::vector<std::pair<std::string, std::string>>& solidArt)
+        : Screen(sdl, parsed(read(std::filesystem::path(PICTOLOCK_SOURCE_ASSET_DIR) / "layout.txt")),
+                 PICTOLOCK_SOURCE_ASSET_DIR) {
         for (const auto& [file, colour] : solidArt) assets.keep(file, solid(colour));
         designControls(stage, catalogue);
     }
@@ -170,21 +194,20 @@ struct GameScene {
         stage.setScreen(screen);
         stage.at("infoPage").hide();
     }
-
-    LevelCatalogue catalogue;
-    AssetStore assets{PICTOLOCK_SOURCE_ASSET_DIR};
-    SvgFonts svgFonts{dejaVu().regular, dejaVu().bold};
-    Layout layout;
-    Stage stage;
-    Renderer renderer;
+    const LevelSpec& level(int number) const { return *catalogue.levelByNumber(number); }
+    const Box& frontEndBox(const std::string& name) const { return layout.frontEnd(name)->box; }
 };
+
+SDL_Rect toRect(const Box& box) {
+    return {box.x, box.y, box.width, box.height};
+}
 
 ControlDesign button(std::string name, bool visible = true) {
     return {.name = std::move(name), .kind = ControlKind::Button, .visible = visible};
 }
 
 TEST_F(RendererTest, TheLetterboxCentresTheDesignSpaceAndMapsPixelsBackToIt) {
-    Scene scene(sdl, "", {});
+    TestScreen screen(sdl, "", {});
     struct Case {
         int width, height;
         SDL_Rect design;  // where the design space lands, in pixels
@@ -193,7 +216,7 @@ TEST_F(RendererTest, TheLetterboxCentresTheDesignSpaceAndMapsPixelsBackToIt) {
                           Case{1000, 1280, {140, 0, 720, 1280}}, Case{720, 1480, {0, 100, 720, 1280}},
                           Case{1080, 1080, {236, 0, 608, 1080}}, Case{1440, 2560, {0, 0, 1440, 2560}}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        const Frame frame = drawAt(scene.renderer, scene.stage, c.width, c.height);
+        const Frame frame = drawAt(screen.renderer, screen.scene(), c.width, c.height);
         const SDL_Rect& d = c.design;
         const int right = d.x + d.w - 1, bottom = d.y + d.h - 1;
         EXPECT_EQ(frame.at(d.x, d.y), white);
@@ -206,7 +229,7 @@ TEST_F(RendererTest, TheLetterboxCentresTheDesignSpaceAndMapsPixelsBackToIt) {
             EXPECT_EQ(frame.at(d.x, d.y - 1), bar);
         }
 
-        const Renderer& r = scene.renderer;
+        const Renderer& r = screen.renderer;
         const double pixelInDesign = 1.0 / (d.w / 720.0);  // design units across one pixel
         const auto designAt = [&](double x, double y) {
             return r.toDesign(x, y).value_or(SDL_Point{-1, -1});
@@ -224,11 +247,11 @@ TEST_F(RendererTest, TheLetterboxCentresTheDesignSpaceAndMapsPixelsBackToIt) {
 }
 
 TEST_F(RendererTest, ArtFillsExactlyItsBoxAtEveryScale) {
-    Scene scene(sdl, "button 100 200 120 80 art=t/red.svg\n", {button("button")});
+    TestScreen screen(sdl, "button 100 200 120 80 art=t/red.svg\n", {button("button")});
     for (const double scale : {1.0, 0.5, 0.75, 2.0}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         const auto px = [&](int design) { return static_cast<int>(std::lround(design * scale)); };
-        const Frame frame = drawAt(scene.renderer, scene.stage, px(720), px(1280));
+        const Frame frame = drawAt(screen.renderer, screen.scene(), px(720), px(1280));
         const SDL_Rect box{px(100), px(200), px(120), px(80)};
         EXPECT_EQ(frame.count(red), box.w * box.h);
         EXPECT_EQ(frame.at(box.x, box.y), red);
@@ -240,35 +263,36 @@ TEST_F(RendererTest, ArtFillsExactlyItsBoxAtEveryScale) {
 }
 
 TEST_F(RendererTest, OnlyWhatTheStageShowsIsDrawn) {
-    Scene scene(sdl,
-                "hidden 0 0 100 100 art=t/red.svg\n"
-                "panel 200 0 100 100 art=t/white.svg\n"
-                "panel/dot 220 20 50 50 art=t/red.svg\n"
-                "[shared]\n"
-                "elsewhere 400 0 100 100 art=t/red.svg\n",
-                {button("hidden", false), {.name = "panel", .visible = false, .children = {button("dot")}}});
-    scene.stage.addSharedControl(button("elsewhere"), {"Other"});
-    scene.stage.addScreen("Other", {});
-    scene.stage.setScreen("Test");
-    EXPECT_EQ(drawAt(scene.renderer, scene.stage).count(red), 0)
+    TestScreen screen(
+        sdl,
+        "hidden 0 0 100 100 art=t/red.svg\n"
+        "panel 200 0 100 100 art=t/white.svg\n"
+        "panel/dot 220 20 50 50 art=t/red.svg\n"
+        "[shared]\n"
+        "elsewhere 400 0 100 100 art=t/red.svg\n",
+        {button("hidden", false), {.name = "panel", .visible = false, .children = {button("dot")}}});
+    screen.stage.addSharedControl(button("elsewhere"), {"Other"});
+    screen.stage.addScreen("Other", {});
+    screen.stage.setScreen("Test");
+    EXPECT_EQ(drawAt(screen.renderer, screen.scene()).count(red), 0)
         << "a hidden control, the child of a hidden control and a shared control of another screen";
 
     // Each of them does draw once it is shown.
-    scene.stage.at("hidden").show();
-    EXPECT_EQ(drawAt(scene.renderer, scene.stage).count(red), 100 * 100);
-    scene.stage.at("hidden").hide();
-    scene.stage.at("panel").show();
-    EXPECT_EQ(drawAt(scene.renderer, scene.stage).count(red), 50 * 50);
-    scene.stage.setScreen("Other");
-    EXPECT_EQ(drawAt(scene.renderer, scene.stage).at(450, 50), red);
+    screen.stage.at("hidden").show();
+    EXPECT_EQ(drawAt(screen.renderer, screen.scene()).count(red), 100 * 100);
+    screen.stage.at("hidden").hide();
+    screen.stage.at("panel").show();
+    EXPECT_EQ(drawAt(screen.renderer, screen.scene()).count(red), 50 * 50);
+    screen.stage.setScreen("Other");
+    EXPECT_EQ(drawAt(screen.renderer, screen.scene()).at(450, 50), red);
 }
 
 TEST_F(RendererTest, TheLoadingBarFillsFromItsLeftEdgeByItsScale) {
-    Scene scene(sdl, "bar 100 400 400 40 art=t/green.svg\n", {{.name = "bar", .scaleX = 0.0}});
+    TestScreen screen(sdl, "bar 100 400 400 40 art=t/green.svg\n", {{.name = "bar", .scaleX = 0.0}});
     for (const double share : {0.0, 0.45, 1.0, 1.5}) {
         SCOPED_TRACE("scaleX " + std::to_string(share));
-        scene.stage.at("bar").setScaleX(share);
-        const Frame frame = drawAt(scene.renderer, scene.stage);
+        screen.stage.at("bar").setScaleX(share);
+        const Frame frame = drawAt(screen.renderer, screen.scene());
         const int fill = static_cast<int>(std::lround(400 * std::min(share, 1.0)));
         EXPECT_EQ(frame.count(green), fill * 40);
         if (fill > 0) {
@@ -285,13 +309,13 @@ TEST_F(RendererTest, TextIsWrittenInsideItsBoxAsItsStyleAlignsIt) {
     };
     for (const Case& c : {Case{"left", 1.0}, Case{"centre", 1.0}, Case{"right", 1.0}, Case{"centre", 0.5}}) {
         SCOPED_TRACE(std::string(c.align) + " at scale " + std::to_string(c.scale));
-        Scene scene(sdl,
-                    "label 100 600 400 100 size=64 bold colour=#000000 align=" + std::string(c.align) + "\n",
-                    {{.name = "label", .kind = ControlKind::Text}});
+        TestScreen screen(
+            sdl, "label 100 600 400 100 size=64 bold colour=#000000 align=" + std::string(c.align) + "\n",
+            {{.name = "label", .kind = ControlKind::Text}});
         const int width = static_cast<int>(720 * c.scale), height = static_cast<int>(1280 * c.scale);
-        const Frame empty = drawAt(scene.renderer, scene.stage, width, height);
-        scene.stage.at("label").setText("H8");
-        const Frame written = drawAt(scene.renderer, scene.stage, width, height);
+        const Frame empty = drawAt(screen.renderer, screen.scene(), width, height);
+        screen.stage.at("label").setText("H8");
+        const Frame written = drawAt(screen.renderer, screen.scene(), width, height);
         const auto px = [&](double design) { return design * c.scale; };
 
         const SDL_Rect ink = written.changedFrom(empty);
@@ -312,10 +336,10 @@ TEST_F(RendererTest, TextIsWrittenInsideItsBoxAsItsStyleAlignsIt) {
 }
 
 TEST_F(RendererTest, TheShadowShowsOnlyWhileItFadesOut) {
-    Scene scene(sdl, "shade 0 0 720 1280 art=t/black.svg animate=fade-out z=30\n",
-                {{.name = "shade", .kind = ControlKind::Animation, .frameCount = 4}});
-    Control& shade = scene.stage.at("shade");
-    EXPECT_EQ(drawAt(scene.renderer, scene.stage).count(white), 720 * 1280) << "before it plays";
+    TestScreen screen(sdl, "shade 0 0 720 1280 art=t/black.svg animate=fade-out z=30\n",
+                      {{.name = "shade", .kind = ControlKind::Animation, .frameCount = 4}});
+    Control& shade = screen.stage.at("shade");
+    EXPECT_EQ(drawAt(screen.renderer, screen.scene()).count(white), 720 * 1280) << "before it plays";
     shade.play();
     struct Step {
         int frame;
@@ -323,24 +347,24 @@ TEST_F(RendererTest, TheShadowShowsOnlyWhileItFadesOut) {
     };
     for (const Step& step : {Step{1, 64}, Step{2, 128}, Step{3, 191}, Step{4, 255}}) {
         while (shade.currentFrame() < step.frame) shade.advanceFrame();
-        const Rgb seen = drawAt(scene.renderer, scene.stage).at(360, 640);
+        const Rgb seen = drawAt(screen.renderer, screen.scene()).at(360, 640);
         EXPECT_TRUE(near(seen, {step.grey, step.grey, step.grey}, 2))
             << "frame " << step.frame << ": " << seen;
     }
     shade.advanceFrame();
     ASSERT_FALSE(shade.playing());
-    EXPECT_EQ(drawAt(scene.renderer, scene.stage).count(white), 720 * 1280) << "once it has faded";
+    EXPECT_EQ(drawAt(screen.renderer, screen.scene()).count(white), 720 * 1280) << "once it has faded";
 }
 
 TEST_F(RendererTest, APoppingOverlayGrowsAndFadesInWithItsChildren) {
-    Scene scene(sdl,
-                "overlay 0 0 720 1280 art=t/blue.svg animate=pop z=40\n"
-                "overlay/close 20 20 100 100 art=t/red.svg\n",
-                {{.name = "overlay", .frameCount = 4, .children = {button("close")}}});
-    Control& overlay = scene.stage.at("overlay");
+    TestScreen screen(sdl,
+                      "overlay 0 0 720 1280 art=t/blue.svg animate=pop z=40\n"
+                      "overlay/close 20 20 100 100 art=t/red.svg\n",
+                      {{.name = "overlay", .frameCount = 4, .children = {button("close")}}});
+    Control& overlay = screen.stage.at("overlay");
     overlay.play();
     overlay.advanceFrame();  // frame 2 of 4: drawn at 95 % about the screen's centre, half opaque
-    const Frame half = drawAt(scene.renderer, scene.stage);
+    const Frame half = drawAt(screen.renderer, screen.scene());
     const Rgb halfBlue{127, 127, 255};
     EXPECT_EQ(half.at(10, 640), white) << "outside the shrunken overlay";
     EXPECT_TRUE(near(half.at(360, 640), halfBlue, 2)) << half.at(360, 640);
@@ -352,15 +376,15 @@ TEST_F(RendererTest, APoppingOverlayGrowsAndFadesInWithItsChildren) {
     EXPECT_TRUE(near(half.at(135, 100), halfBlue, 2)) << half.at(135, 100);
 
     while (overlay.playing()) overlay.advanceFrame();
-    const Frame open = drawAt(scene.renderer, scene.stage);
+    const Frame open = drawAt(screen.renderer, screen.scene());
     EXPECT_EQ(open.at(0, 0), blue);
     EXPECT_EQ(open.count(red), 100 * 100) << "the still overlay draws its button in its box";
     EXPECT_EQ(open.at(20, 20), red);
 }
 
 TEST_F(RendererTest, SoftEdgesOnWhiteStayWhite) {
-    Scene scene(sdl, "glow 200 400 300 300 art=t/glow.svg\n", {{.name = "glow"}});
-    scene.assets.keep(
+    TestScreen screen(sdl, "glow 200 400 300 300 art=t/glow.svg\n", {{.name = "glow"}});
+    screen.assets.keep(
         "t/glow.svg",
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 100 "
         "100\"><defs><radialGradient id=\"g\"><stop offset=\"0\" stop-color=\"#FFFFFF\"/>"
@@ -368,7 +392,7 @@ TEST_F(RendererTest, SoftEdgesOnWhiteStayWhite) {
         "<circle cx=\"50\" cy=\"50\" r=\"50\" fill=\"url(#g)\"/></svg>");
     for (const double scale : {1.0, 0.6}) {
         const int width = static_cast<int>(720 * scale), height = static_cast<int>(1280 * scale);
-        const Frame frame = drawAt(scene.renderer, scene.stage, width, height);
+        const Frame frame = drawAt(screen.renderer, screen.scene(), width, height);
         int darkest = 255;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) darkest = std::min({darkest, frame.at(x, y).r, frame.at(x, y).b});
@@ -377,110 +401,140 @@ TEST_F(RendererTest, SoftEdgesOnWhiteStayWhite) {
 }
 
 TEST_F(RendererTest, TheFocusFrameGoesRoundTheChosenWheelsColumn) {
-    GameScene game(sdl, {{"ui/lock/focus.svg", "#FF00FF"}});
+    GameScreen game(sdl, {{"ui/lock/focus.svg", "#FF00FF"}});
     struct Case {
-        const char* screen;
+        int level;  // 0: the menu
         int wheel;
-        int x;  // the frame's left edge; it always spans y 828..1152 and is 128 wide; -1: no frame
+        bool framed;
     };
-    for (const Case& c : {Case{"L1", 1, 206}, Case{"L2", 3, 338}, Case{"L4", 1, 8}, Case{"L4", 2, 140},
-                          Case{"L4", 0, -1}, Case{"L4", 5, -1}, Case{"L2", 4, -1}, Case{"Menu", 1, -1}}) {
-        SCOPED_TRACE(std::string(c.screen) + " wheel " + std::to_string(c.wheel));
-        game.show(c.screen);
-        const Frame frame = drawAt(game.renderer, game.stage, 720, 1280, {.focusedWheel = c.wheel});
-        if (c.x < 0) {
+    for (const Case& c : {Case{1, 1, true}, Case{2, 3, true}, Case{4, 1, true}, Case{4, 2, true},
+                          Case{4, 0, false}, Case{4, 5, false}, Case{2, 4, false}, Case{0, 1, false}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " wheel " + std::to_string(c.wheel));
+        game.show(c.level ? std::string(game.level(c.level).label) : "Menu");
+        const Frame frame = drawAt(game.renderer, game.scene({.focusedWheel = c.wheel}));
+        if (!c.framed) {
             EXPECT_EQ(frame.count(magenta), 0);
             continue;
         }
-        EXPECT_EQ(frame.count(magenta), 128 * 324);
-        EXPECT_EQ(frame.at(c.x, 828), magenta);
-        EXPECT_EQ(frame.at(c.x + 127, 1151), magenta);
+        // From the top of the wheel's step forward to the bottom of its step back, a margin round them.
+        const LevelSpec& level = game.level(c.level);
+        const Box up = game.boxOf(lockPath(level, LockPart::StepForward, c.wheel));
+        const Box down = game.boxOf(lockPath(level, LockPart::StepBack, c.wheel));
+        const int left = up.x - frontend::wheelFocusMargin, top = up.y - frontend::wheelFocusMargin;
+        const int right = up.x + up.width + frontend::wheelFocusMargin;
+        const int bottom = down.y + down.height + frontend::wheelFocusMargin;
+        EXPECT_EQ(frame.count(magenta), (right - left) * (bottom - top));
+        EXPECT_EQ(frame.at(left, top), magenta);
+        EXPECT_EQ(frame.at(right - 1, bottom - 1), magenta);
     }
 }
 
 TEST_F(RendererTest, TheFocusFrameLiesUnderTheOverlay) {
-    GameScene game(sdl, {{"ui/lock/focus.svg", "#FF00FF"}, {"ui/info-page.svg", "#0000FF"}});
+    GameScreen game(sdl, {{"ui/lock/focus.svg", "#FF00FF"}, {"ui/info-page.svg", "#0000FF"}});
     game.show("L4");
     game.stage.at("infoPage").show();
-    EXPECT_EQ(drawAt(game.renderer, game.stage, 720, 1280, {.focusedWheel = 2}).count(magenta), 0);
+    EXPECT_EQ(drawAt(game.renderer, game.scene({.focusedWheel = 2})).count(magenta), 0);
 }
 
 TEST_F(RendererTest, TheHouseAdCoversTheScreenAndItsCloseButtonWaitsForTheCountdown) {
-    GameScene game(sdl, {{"ui/house-ad.svg", "#0000FF"},
-                         {"ui/button-close.svg", "#FF0000"},
-                         {"ui/house-ad-countdown.svg", "#00FF00"},
-                         {"ui/house-ad-action.svg", "#FF00FF"}});
+    GameScreen game(sdl, {{"ui/house-ad.svg", "#0000FF"},
+                          {"ui/button-close.svg", "#FF0000"},
+                          {"ui/house-ad-countdown.svg", "#00FF00"},
+                          {"ui/house-ad-action.svg", "#FF00FF"}});
     game.show("L4");
-    EXPECT_EQ(drawAt(game.renderer, game.stage).count(blue), 0);
+    const Box close = game.frontEndBox("houseAd/close"), countdown = game.frontEndBox("houseAd/countdown");
+    const Box action = game.frontEndBox("houseAd/getFullEdition");
+    EXPECT_EQ(drawAt(game.renderer, game.scene()).count(blue), 0);
 
-    const Frame counting =
-        drawAt(game.renderer, game.stage, 720, 1280, {.houseAdShown = true, .houseAdCountdown = 2});
+    const Frame counting = drawAt(game.renderer, game.scene({.houseAdShown = true, .houseAdCountdown = 2}));
     EXPECT_EQ(counting.count(red), 0) << "no close button during the countdown";
-    EXPECT_EQ(counting.at(600, 24), green);
-    EXPECT_GT(counting.count(green), 96 * 96 / 2);
-    EXPECT_LT(counting.count(green), 96 * 96) << "the seconds are written on the ring";
-    EXPECT_EQ(counting.count(magenta), 480 * 104) << "the one action";
-    EXPECT_EQ(counting.at(120, 1110), magenta);
+    EXPECT_EQ(counting.at(countdown.x, countdown.y), green);
+    EXPECT_GT(counting.count(green), countdown.width * countdown.height / 2);
+    EXPECT_LT(counting.count(green), countdown.width * countdown.height)
+        << "the seconds are written on the ring";
+    EXPECT_EQ(counting.count(magenta), action.width * action.height) << "the one action";
+    EXPECT_EQ(counting.at(action.x, action.y), magenta);
 
-    const Frame closable = drawAt(game.renderer, game.stage, 720, 1280, {.houseAdShown = true});
-    EXPECT_EQ(closable.count(red), 96 * 96);
-    EXPECT_EQ(closable.at(600, 24), red);
+    const Frame closable = drawAt(game.renderer, game.scene({.houseAdShown = true}));
+    EXPECT_EQ(closable.count(red), close.width * close.height);
+    EXPECT_EQ(closable.at(close.x, close.y), red);
     EXPECT_EQ(closable.count(green), 0);
-    EXPECT_EQ(closable.count(blue), 720 * 1280 - 96 * 96 - 480 * 104) << "over every control of the level";
+    EXPECT_EQ(closable.count(blue), 720 * 1280 - close.width * close.height - action.width * action.height)
+        << "over every control of the level";
 }
 
 TEST_F(RendererTest, AShakingLockMovesItsWheelsButtonsAndFocusSidewaysAndNothingElse) {
-    GameScene game(sdl, {{"ui/lock/wheel.svg", "#FF0000"}, {"ui/lock/submit.svg", "#0000FF"}});
+    GameScreen game(sdl, {{"ui/lock/wheel.svg", "#FF0000"}, {"ui/lock/submit.svg", "#0000FF"}});
     game.show("L7");  // three wheels
-    const Frame still = drawAt(game.renderer, game.stage);
-    const Frame shaken = drawAt(game.renderer, game.stage, 720, 1280, {.lockShift = 12.0});
-    EXPECT_EQ(still.at(82, 940), red);
-    EXPECT_NE(shaken.at(82, 940), red) << "the first wheel's left edge has moved away";
-    EXPECT_EQ(shaken.at(82 + 12, 940), red);
-    EXPECT_EQ(shaken.at(560 + 12 + 143, 990), blue) << "the submit button moves with the wheels";
+    const LevelSpec& level = game.level(7);
+    const Box wheel = game.boxOf(lockPath(level, LockPart::Display, 1));
+    const Box submit = game.boxOf(lockPath(level, LockPart::Submit));
+    const int middle = wheel.y + wheel.height / 2;
+    constexpr int shift = 12;
+    const Frame still = drawAt(game.renderer, game.scene());
+    const Frame shaken = drawAt(game.renderer, game.scene({.lockShift = shift}));
+    EXPECT_EQ(still.at(wheel.x, middle), red);
+    EXPECT_NE(shaken.at(wheel.x, middle), red) << "the first wheel's left edge has moved away";
+    EXPECT_EQ(shaken.at(wheel.x + shift, middle), red);
+    EXPECT_EQ(shaken.at(submit.x + submit.width - 1 + shift, submit.y + submit.height / 2), blue)
+        << "the submit button moves with the wheels";
     const SDL_Rect changed = shaken.changedFrom(still);
-    EXPECT_GE(changed.y, 830) << "the picture above the lock stays";
-    EXPECT_LE(changed.y + changed.h, 1150) << "the hint row below it stays";
+    const Box top = game.boxOf(lockPath(level, LockPart::StepForward, 1));
+    const Box bottom = game.boxOf(lockPath(level, LockPart::StepBack, 1));
+    EXPECT_GE(changed.y, top.y) << "the picture above the lock stays";
+    EXPECT_LE(changed.y + changed.h, bottom.y + bottom.height) << "the hint row below it stays";
 }
 
 TEST_F(RendererTest, TheWrongCodeIsDrawnWhileItIsHeldThoughTheModelHasTurnedBack) {
-    GameScene game(sdl, {});
+    GameScreen game(sdl, {});
     game.show("L1");
-    game.stage.at("level1/codeDecimal/codeDecimalText").setText("0");
-    const Frame reset = drawAt(game.renderer, game.stage);
-    const std::vector<std::pair<std::string, std::string>> wrong{{"level1/codeDecimal/codeDecimalText", "8"}};
-    const Frame held = drawAt(game.renderer, game.stage, 720, 1280, {.heldTexts = &wrong});
-    game.stage.at("level1/codeDecimal/codeDecimalText").setText("8");
-    const Frame eight = drawAt(game.renderer, game.stage);
+    const std::string wheel = lockPath(game.level(1), LockPart::DisplayText);
+    game.stage.at(wheel).setText("0");
+    const Frame reset = drawAt(game.renderer, game.scene());
+    const FrameLayer wrong{.heldTexts = std::vector<std::pair<std::string, std::string>>{{wheel, "8"}}};
+    const Frame held = drawAt(game.renderer, game.scene(wrong));
+    game.stage.at(wheel).setText("8");
+    const Frame eight = drawAt(game.renderer, game.scene());
     EXPECT_EQ(held.changedFrom(eight).w, 0) << "drawn as if the wheel still showed 8";
     EXPECT_GT(held.changedFrom(reset).w, 0);
 }
 
 TEST_F(RendererTest, TheOpeningDrawsTheSolvedLevelWithItsWheelsLitAfterTheGameHasMovedOn) {
-    GameScene game(sdl, {{"ui/lock/wheel-lit.svg", "#00FF00"},
-                         {"ui/lock/padlock.svg", "#FF00FF"},
-                         {"ui/lock/shackle.svg", "#FF00FF"}});
-    game.show("L2");  // level 2, picture level2, three wheels
-    const Frame solved = drawAt(game.renderer, game.stage);
-    game.renderer.keepSnapshot(game.stage, {});
-    game.show("L3");
-    const Frame nextLevel = drawAt(game.renderer, game.stage);
-    ASSERT_GT(nextLevel.changedFrom(solved).w, 0);
+    GameScreen game(sdl, {{"ui/lock/wheel-lit.svg", "#00FF00"},
+                          {"ui/lock/padlock.svg", "#FF00FF"},
+                          {"ui/lock/shackle.svg", "#FF00FF"}});
+    const LevelSpec& solved = game.level(2);
+    game.show(std::string(solved.label));
+    const Frame solvedFrame = drawAt(game.renderer, game.scene());
+    game.renderer.keepSnapshot(game.scene(frontend::solvedLevelLayer({})));
+    std::vector<Box> wheels;
+    for (int w = 1; w <= solved.wheelCount; ++w)
+        wheels.push_back(game.boxOf(lockPath(solved, LockPart::Display, w)));
+    game.show(std::string(game.level(3).label));
+    const Frame nextLevel = drawAt(game.renderer, game.scene());
+    ASSERT_GT(nextLevel.changedFrom(solvedFrame).w, 0);
 
-    const Frame started = drawAt(game.renderer, game.stage, 720, 1280, {.opening = 0.0, .openedLevel = 2});
-    EXPECT_EQ(started.changedFrom(solved).w, 0) << "the solved level, as it was";
-    const Frame open = drawAt(game.renderer, game.stage, 720, 1280, {.opening = 0.5, .openedLevel = 2});
-    for (const int x : {82, 214, 346}) EXPECT_EQ(open.at(x + 2, 990), green) << "wheel at " << x << " lit";
-    EXPECT_EQ(open.at(632, 990), magenta) << "the padlock over the submit button";
-    EXPECT_EQ(open.count(green), 3 * 112 * 108);
-    EXPECT_EQ(drawAt(game.renderer, game.stage).changedFrom(nextLevel).w, 0) << "then the next level";
+    const Frame started = drawAt(game.renderer, game.scene({.opening = 0.0, .openedLevel = 2}));
+    EXPECT_EQ(started.changedFrom(solvedFrame).w, 0) << "the solved level, as it was";
+    const Frame open = drawAt(game.renderer, game.scene({.opening = 0.5, .openedLevel = 2}));
+    int litPixels = 0;
+    for (const Box& wheel : wheels) {
+        EXPECT_EQ(open.at(wheel.x + 2, wheel.y + wheel.height / 2), green)
+            << "wheel at " << wheel.x << " lit";
+        litPixels += wheel.width * wheel.height;
+    }
+    const Box padlock = game.frontEndBox("lockOpenBody");
+    EXPECT_EQ(open.at(padlock.x + padlock.width / 2, padlock.y + padlock.height / 2), magenta)
+        << "the padlock over the submit button";
+    EXPECT_EQ(open.count(green), litPixels);
+    EXPECT_EQ(drawAt(game.renderer, game.scene()).changedFrom(nextLevel).w, 0) << "then the next level";
 }
 
 TEST_F(RendererTest, TheOpeningOutlivesTheSdlRendererItsSnapshotWasTakenWith) {
-    GameScene game(sdl, {{"ui/lock/wheel-lit.svg", "#00FF00"}});
+    GameScreen game(sdl, {{"ui/lock/wheel-lit.svg", "#00FF00"}});
     game.show("L2");
-    const Frame solved = drawAt(game.renderer, game.stage);
-    game.renderer.keepSnapshot(game.stage, {});
+    const Frame solved = drawAt(game.renderer, game.scene());
+    game.renderer.keepSnapshot(game.scene(frontend::solvedLevelLayer({})));
     game.show("L3");
     // A new size brings a new SDL renderer (the window's own pixels on X11), whose textures die with it.
     game.renderer.releaseTextures();
@@ -488,41 +542,43 @@ TEST_F(RendererTest, TheOpeningOutlivesTheSdlRendererItsSnapshotWasTakenWith) {
     sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     ASSERT_NE(sdl, nullptr) << SDL_GetError();
     game.renderer.useSdlRenderer(sdl, nullptr);
-    const Frame started = drawAt(game.renderer, game.stage, 720, 1280, {.opening = 0.0, .openedLevel = 2});
+    ASSERT_TRUE(game.renderer.hasSnapshot());
+    const Frame started = drawAt(game.renderer, game.scene({.opening = 0.0, .openedLevel = 2}));
     EXPECT_EQ(started.changedFrom(solved).w, 0) << "the solved level, as it was";
-    EXPECT_GT(drawAt(game.renderer, game.stage).changedFrom(solved).w, 0) << "then the next level";
+    EXPECT_GT(drawAt(game.renderer, game.scene()).changedFrom(solved).w, 0) << "then the next level";
 }
 
 TEST_F(RendererTest, TheFocusedButtonIsFramedAndTheHoveredOneStandsOut) {
-    GameScene game(sdl, {{"ui/button-start.svg", "#0000FF"}});
+    GameScreen game(sdl, {{"ui/button-start.svg", "#0000FF"}});
     game.show("Menu");
-    const Frame plain = drawAt(game.renderer, game.stage);
-    const Frame focused = drawAt(game.renderer, game.stage, 720, 1280, {.focusedButton = "buttonStart"});
+    const Box start = game.boxOf("buttonStart");
+    const Frame plain = drawAt(game.renderer, game.scene());
+    const Frame focused = drawAt(game.renderer, game.scene({.focusedButton = "buttonStart"}));
     const SDL_Rect frame = focused.changedFrom(plain);
-    EXPECT_EQ(frame.x, 210 - 10);
-    EXPECT_EQ(frame.y, 880 - 10);
-    EXPECT_EQ(frame.w, 300 + 20);
-    EXPECT_EQ(frame.h, 120 + 20);
+    EXPECT_EQ(frame.x, start.x - frontend::buttonFocusMargin);
+    EXPECT_EQ(frame.y, start.y - frontend::buttonFocusMargin);
+    EXPECT_EQ(frame.w, start.width + 2 * frontend::buttonFocusMargin);
+    EXPECT_EQ(frame.h, start.height + 2 * frontend::buttonFocusMargin);
     EXPECT_EQ(focused.count(blue), plain.count(blue)) << "the frame lies round the button, leaving it whole";
 
-    const Frame hovered = drawAt(game.renderer, game.stage, 720, 1280, {.hoveredButton = "buttonStart"});
+    const Frame hovered = drawAt(game.renderer, game.scene({.hoveredButton = "buttonStart"}));
     EXPECT_GT(hovered.count(blue), plain.count(blue)) << "drawn a little larger";
-    EXPECT_EQ(hovered.at(210 - 4, 940), blue);
+    EXPECT_EQ(hovered.at(start.x - 4, start.y + start.height / 2), blue);
 }
 
 TEST_F(RendererTest, AShotIsTheFrameAtDesignSizeWhateverTheWindowsSize) {
-    GameScene game(sdl, {});
+    GameScreen game(sdl, {});
     game.show("L2");
-    const Frame designSized = drawAt(game.renderer, game.stage);
-    drawAt(game.renderer, game.stage, 405, 720);  // the window now draws at another scale
+    const Frame designSized = drawAt(game.renderer, game.scene());
+    drawAt(game.renderer, game.scene(), 405, 720);  // the window now draws at another scale
     const std::string file = testing::TempDir() + "/pictolock-shot.png";
 
     const Raster::Texture before(
         SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 8, 8));
     SDL_SetRenderTarget(sdl, before.get());
-    ASSERT_TRUE(game.renderer.saveShot(game.stage, {}, file));
+    ASSERT_TRUE(game.renderer.saveShot(game.scene(), file));
     EXPECT_EQ(SDL_GetRenderTarget(sdl), before.get()) << "the render target is put back";
-    EXPECT_FALSE(game.renderer.saveShot(game.stage, {}, "/nonexistent/folder/shot.png"));
+    EXPECT_FALSE(game.renderer.saveShot(game.scene(), "/nonexistent/folder/shot.png"));
     EXPECT_EQ(SDL_GetRenderTarget(sdl), before.get());
     SDL_SetRenderTarget(sdl, nullptr);
 
@@ -541,50 +597,161 @@ TEST_F(RendererTest, AShotIsTheFrameAtDesignSizeWhateverTheWindowsSize) {
     std::filesystem::remove(file);
 }
 
+// A target that keeps its pixels from frame to frame, as the window's own surface does, drawn into with
+// partial frames.
+class KeptPixels {
+public:
+    KeptPixels(SDL_Renderer* sdl, Renderer& renderer)
+        : texture_(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, designWidth,
+                                     designHeight)),
+          sdl_(sdl),
+          renderer_(renderer) {
+        EXPECT_NE(texture_, nullptr) << SDL_GetError();
+        renderer.setOutputSize(designWidth, designHeight);
+        renderer.setPartialFrames(true);
+    }
+    ~KeptPixels() { renderer_.setPartialFrames(false); }
+
+    // Draws the scene where it differs from the last; answers the area drawn.
+    SDL_Rect draw(const Scene& scene) {
+        SDL_SetRenderTarget(sdl_, texture_.get());
+        const SDL_Rect drawn = renderer_.draw(scene);
+        SDL_SetRenderTarget(sdl_, nullptr);
+        return drawn;
+    }
+    Frame pixels() {
+        SDL_SetRenderTarget(sdl_, texture_.get());
+        Frame frame{designWidth, designHeight, std::vector<std::uint32_t>(designWidth * designHeight)};
+        EXPECT_EQ(SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(),
+                                       designWidth * 4),
+                  0);
+        SDL_SetRenderTarget(sdl_, nullptr);
+        return frame;
+    }
+
+private:
+    Raster::Texture texture_;
+    SDL_Renderer* sdl_;
+    Renderer& renderer_;
+};
+
 TEST_F(RendererTest, APartialFrameDrawsOnlyWhereItDiffersAndLeavesTheSamePixelsAsAWholeOne) {
-    Scene scene(sdl, "a 100 100 200 100 art=t/red.svg\nb 400 600 100 100 art=t/blue.svg\n",
-                {button("a"), button("b")});
-    // A target that keeps its pixels from frame to frame, as the window's own surface does.
-    const Raster::Texture kept(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                                 designWidth, designHeight));
-    ASSERT_NE(kept, nullptr) << SDL_GetError();
-    SDL_SetRenderTarget(sdl, kept.get());
-    scene.renderer.setOutputSize(designWidth, designHeight);
-    scene.renderer.setPartialFrames(true);
-    const SDL_Rect first = scene.renderer.draw(scene.stage, {});
-    EXPECT_EQ(std::tuple(first.x, first.y, first.w, first.h), std::tuple(0, 0, designWidth, designHeight))
-        << "the first frame is drawn whole";
-    const SDL_Rect still = scene.renderer.draw(scene.stage, {});
-    EXPECT_EQ(still.w * still.h, 0) << "a frame like the last draws nothing";
+    TestScreen screen(sdl, "a 100 100 200 100 art=t/red.svg\nb 400 600 100 100 art=t/blue.svg\n",
+                      {button("a"), button("b")});
+    Frame partial;
+    {
+        KeptPixels window(sdl, screen.renderer);
+        const SDL_Rect first = window.draw(screen.scene());
+        EXPECT_EQ(std::tuple(first.x, first.y, first.w, first.h), std::tuple(0, 0, designWidth, designHeight))
+            << "the first frame is drawn whole";
+        const SDL_Rect still = window.draw(screen.scene());
+        EXPECT_EQ(still.w * still.h, 0) << "a frame like the last draws nothing";
 
-    scene.stage.at("b").hide();
-    const SDL_Rect changed = scene.renderer.draw(scene.stage, {});
-    SDL_Rect box{400, 600, 100, 100};
-    EXPECT_TRUE(SDL_HasIntersection(&changed, &box));
-    EXPECT_LE(changed.w, 102);
-    EXPECT_LE(changed.h, 102) << "only round the hidden button";
-    Frame partial{designWidth, designHeight, std::vector<std::uint32_t>(designWidth * designHeight)};
-    ASSERT_EQ(
-        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, partial.pixels.data(), designWidth * 4),
-        0);
-    SDL_SetRenderTarget(sdl, nullptr);
-
-    scene.renderer.setPartialFrames(false);
-    const Frame whole = drawAt(scene.renderer, scene.stage);
+        screen.stage.at("b").hide();
+        const SDL_Rect changed = window.draw(screen.scene());
+        const SDL_Rect box = toRect(screen.boxOf("b"));
+        EXPECT_TRUE(SDL_HasIntersection(&changed, &box));
+        EXPECT_LE(changed.w, box.w + 2);
+        EXPECT_LE(changed.h, box.h + 2) << "only round the hidden button";
+        partial = window.pixels();
+    }
+    const Frame whole = drawAt(screen.renderer, screen.scene());
     EXPECT_EQ(partial.changedFrom(whole).w, 0) << "the partial frame leaves what a whole one would";
     EXPECT_EQ(whole.at(450, 650), white);
     EXPECT_EQ(whole.at(150, 150), red);
 }
 
-TEST_F(RendererTest, AfterAResizeTheOldArtAndTextShowStretchedAtOnceAndTheNextFrameIsSharp) {
-    Scene scene(sdl, "a 100 100 200 100 art=t/red.svg\nlabel 100 600 400 100 size=64 bold colour=#000000\n",
-                {button("a"), {.name = "label", .kind = ControlKind::Text}});
-    scene.stage.at("label").setText("H8");
-    const Frame small = drawAt(scene.renderer, scene.stage, 360, 640);
-    ASSERT_FALSE(scene.renderer.wantsSharperFrame());
+TEST_F(RendererTest, APartialFrameRedrawsTheTabKeysFrameAsItMovesOverTheHouseAd) {
+    GameScreen game(sdl, {});
+    game.show("L4");
+    const FrameLayer onAction{.houseAdShown = true, .focusedButton = "houseAd/getFullEdition"};
+    const FrameLayer onClose{.houseAdShown = true, .focusedButton = "houseAd/close"};
+    Frame partial;
+    {
+        KeptPixels window(sdl, game.renderer);
+        window.draw(game.scene(onAction));
+        const SDL_Rect changed = window.draw(game.scene(onClose));
+        const Box action = game.frontEndBox("houseAd/getFullEdition");
+        const SDL_Rect oldFrame{
+            action.x - frontend::buttonFocusMargin, action.y - frontend::buttonFocusMargin,
+            action.width + 2 * frontend::buttonFocusMargin, action.height + 2 * frontend::buttonFocusMargin};
+        SDL_Rect covered;
+        ASSERT_TRUE(SDL_IntersectRect(&changed, &oldFrame, &covered));
+        EXPECT_TRUE(covered.w == oldFrame.w && covered.h == oldFrame.h) << "where the frame was drawn again";
+        partial = window.pixels();
+    }
+    EXPECT_EQ(partial.changedFrom(drawAt(game.renderer, game.scene(onClose))).w, 0)
+        << "the frame has gone from the action to the close button";
+}
 
-    const Frame stretched = drawAt(scene.renderer, scene.stage);
-    EXPECT_TRUE(scene.renderer.wantsSharperFrame()) << "the stretched frame asks for a sharp one";
+TEST_F(RendererTest, APartialFrameOfTheOpeningRedrawsTheLockOverTheKeptLevel) {
+    GameScreen game(sdl, {});
+    game.show("L2");
+    game.renderer.setOutputSize(designWidth, designHeight);
+    game.renderer.keepSnapshot(game.scene(frontend::solvedLevelLayer({})));
+    game.show("L3");
+    Frame partial;
+    {
+        KeptPixels window(sdl, game.renderer);
+        window.draw(game.scene());
+        const SDL_Rect first = window.draw(game.scene({.opening = 0.0, .openedLevel = 2}));
+        EXPECT_EQ(first.w * first.h, designWidth * designHeight) << "the solved level comes back whole";
+        const SDL_Rect changed = window.draw(game.scene({.opening = 0.5, .openedLevel = 2}));
+        const Box top = game.frontEndBox("lockOpenShackle");
+        EXPECT_GE(changed.y, top.y - frontend::shackleRise - 1) << "only the lock lights up and opens";
+        EXPECT_GT(changed.w * changed.h, 0);
+        partial = window.pixels();
+    }
+    EXPECT_EQ(partial.changedFrom(drawAt(game.renderer, game.scene({.opening = 0.5, .openedLevel = 2}))).w,
+              0);
+}
+
+TEST_F(RendererTest, EachItemOfAHandMadeSceneIsPaintedInItsPlaceAndOpacity) {
+    TestScreen screen(sdl, "", {});
+    using frontend::SceneItemKind;
+    const Scene scene{
+        {.kind = SceneItemKind::Paper, .box = {0, 0, designWidth, designHeight}, .rgb = 0xFFFFFF},
+        {.kind = SceneItemKind::Rectangle, .area = {100, 100, 50, 50}, .rgb = 0xFF0000},
+        {.kind = SceneItemKind::Rectangle,
+         .effect = {.opacity = 0.5},
+         .area = {300, 300, 50, 50},
+         .rgb = 0x0000FF},
+        {.kind = SceneItemKind::Rectangle,
+         .effect = {.opacity = 0.0},
+         .area = {500, 500, 50, 50},
+         .rgb = 0x00FF00},
+        {.kind = SceneItemKind::Rectangle,
+         .effect = {.hidden = true},
+         .area = {500, 600, 50, 50},
+         .rgb = 0x00FF00},
+        {.kind = SceneItemKind::FocusFrame, .box = {400, 900, 200, 100}},
+        {.kind = SceneItemKind::Art, .box = {0, 1200, 100, 80}, .art = "t/red.svg", .widthShare = 0.5},
+    };
+    for (const double scale : {1.0, 0.5}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const auto px = [&](double design) { return static_cast<int>(std::lround(design * scale)); };
+        const Frame frame = drawAt(screen.renderer, scene, px(designWidth), px(designHeight));
+        EXPECT_EQ(frame.at(px(125), px(125)), red);
+        EXPECT_EQ(frame.at(px(100) - 1, px(125)), white);
+        EXPECT_TRUE(near(frame.at(px(325), px(325)), {127, 127, 255}, 2)) << "half faded over white";
+        EXPECT_EQ(frame.count(green), 0) << "a rectangle faded away or hidden is not painted";
+        EXPECT_EQ(frame.at(px(400), px(950)), (Rgb{0x2B, 0x2D, 0x42})) << "the frame's ink edge";
+        EXPECT_EQ(frame.at(px(400) + 5, px(950)), (Rgb{0xFF, 0xD1, 0x66})) << "and its sun ring";
+        EXPECT_EQ(frame.at(px(500), px(950)), white) << "round what it frames";
+        EXPECT_EQ(frame.count(red), px(50) * px(50) + px(50) * px(80)) << "the art's left half";
+    }
+}
+
+TEST_F(RendererTest, AfterAResizeTheOldArtAndTextShowStretchedAtOnceAndTheNextFrameIsSharp) {
+    TestScreen screen(sdl,
+                      "a 100 100 200 100 art=t/red.svg\nlabel 100 600 400 100 size=64 bold colour=#000000\n",
+                      {button("a"), {.name = "label", .kind = ControlKind::Text}});
+    screen.stage.at("label").setText("H8");
+    const Frame small = drawAt(screen.renderer, screen.scene(), 360, 640);
+    ASSERT_FALSE(screen.renderer.wantsSharperFrame());
+
+    const Frame stretched = drawAt(screen.renderer, screen.scene());
+    EXPECT_TRUE(screen.renderer.wantsSharperFrame()) << "the stretched frame asks for a sharp one";
     // Twice the size: each pixel of the small frame covers two by two, the text's box too (blends may round
     // a step apart).
     const auto differ = [&](int left, int top, int right, int bottom) {
@@ -597,38 +764,66 @@ TEST_F(RendererTest, AfterAResizeTheOldArtAndTextShowStretchedAtOnceAndTheNextFr
         return n;
     };
     EXPECT_EQ(differ(0, 0, designWidth, designHeight), 0) << "the old frame, stretched";
-    EXPECT_GT(stretched.changedFrom(drawAt(scene.renderer, scene.stage)).w, 0)
+    EXPECT_GT(stretched.changedFrom(drawAt(screen.renderer, screen.scene())).w, 0)
         << "the text of the old size is blockier than the sharp text";
 
-    EXPECT_FALSE(scene.renderer.wantsSharperFrame());
-    Scene fresh(sdl, "a 100 100 200 100 art=t/red.svg\nlabel 100 600 400 100 size=64 bold colour=#000000\n",
-                {button("a"), {.name = "label", .kind = ControlKind::Text}});
+    EXPECT_FALSE(screen.renderer.wantsSharperFrame());
+    TestScreen fresh(sdl,
+                     "a 100 100 200 100 art=t/red.svg\nlabel 100 600 400 100 size=64 bold colour=#000000\n",
+                     {button("a"), {.name = "label", .kind = ControlKind::Text}});
     fresh.stage.at("label").setText("H8");
-    EXPECT_EQ(drawAt(scene.renderer, scene.stage).changedFrom(drawAt(fresh.renderer, fresh.stage)).w, 0)
+    EXPECT_EQ(drawAt(screen.renderer, screen.scene()).changedFrom(drawAt(fresh.renderer, fresh.scene())).w, 0)
         << "the sharp frame is what a window opened at that size shows";
 }
 
+TEST_F(RendererTest, APartialFrameAfterAStretchedOneDrawsTheStretchedArtSharp) {
+    // A disc, whose soft edge shows the difference between art stretched and art rastered at its size.
+    const std::string disc =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
+        "<circle cx=\"5\" cy=\"5\" r=\"4.3\" fill=\"#0000FF\"/></svg>";
+    const auto discScreen = [&] {
+        auto screen = std::make_unique<TestScreen>(sdl, "disc 100 100 333 333 art=t/disc.svg\n",
+                                                   std::vector<ControlDesign>{button("disc")});
+        screen->assets.keep("t/disc.svg", disc);
+        return screen;
+    };
+    const auto screen = discScreen();
+    drawAt(screen->renderer, screen->scene(), 360, 640);
+    Frame partial;
+    {
+        KeptPixels window(sdl, screen->renderer);
+        window.draw(screen->scene());
+        ASSERT_TRUE(screen->renderer.wantsSharperFrame());
+        const SDL_Rect sharpened = window.draw(screen->scene());
+        EXPECT_GT(sharpened.w * sharpened.h, 0) << "the same scene, drawn sharp where it was stretched";
+        partial = window.pixels();
+    }
+    const auto fresh = discScreen();
+    EXPECT_EQ(partial.changedFrom(drawAt(fresh->renderer, fresh->scene())).w, 0);
+}
+
 TEST_F(RendererTest, ArtRasteredAheadOffTheLoopIsWhatTheScreenThenDrawsFromItsCache) {
-    Scene scene(sdl, "a 100 100 200 100 art=t/red.svg\nb 400 600 100 100 art=t/blue.svg\n",
-                {button("a"), button("b", false)});
-    scene.renderer.setOutputSize(designWidth, designHeight);
+    TestScreen screen(sdl, "a 100 100 200 100 art=t/red.svg\nb 400 600 100 100 art=t/blue.svg\n",
+                      {button("a"), button("b", false)});
+    screen.renderer.setOutputSize(designWidth, designHeight);
     using Need = Renderer::ArtNeed;
-    const std::vector<Need> needs = scene.renderer.missingArt(scene.stage, {});
+    const std::vector<Need> needs = screen.renderer.missingArt(screen.scene());
     EXPECT_EQ(needs, (std::vector<Need>{{"t/white.svg", 720, 1280}, {"t/red.svg", 200, 100}}))
         << "what the screen shows, once each, at the window's scale";
     for (const Need& need : needs) {
-        const auto drawn = drawSvgPixels(scene.svgFonts, *scene.assets.bytes(need.file), need.width,
-                                         need.height, scene.renderer.blendsPremultiplied());
+        const auto drawn = drawSvgPixels(screen.svgFonts, *screen.assets.bytes(need.file), need.width,
+                                         need.height, screen.renderer.blendsPremultiplied());
         ASSERT_TRUE(drawn) << SDL_GetError();
-        scene.renderer.adopt(need, *drawn);
+        screen.renderer.adopt(need, *drawn);
     }
-    EXPECT_TRUE(scene.renderer.missingArt(scene.stage, {}).empty());
+    EXPECT_TRUE(screen.renderer.missingArt(screen.scene()).empty());
 
-    const Frame ahead = drawAt(scene.renderer, scene.stage);
+    const Frame ahead = drawAt(screen.renderer, screen.scene());
     EXPECT_EQ(ahead.at(150, 150), red);
     EXPECT_EQ(ahead.at(450, 650), white);
-    scene.renderer.dropCaches();
-    EXPECT_EQ(ahead.changedFrom(drawAt(scene.renderer, scene.stage)).w, 0) << "as if rastered on the loop";
+    screen.renderer.dropCaches();
+    EXPECT_EQ(ahead.changedFrom(drawAt(screen.renderer, screen.scene())).w, 0)
+        << "as if rastered on the loop";
 }
 
 TEST_F(RendererTest, SvgArtIsStretchedToTheExactPixelSize) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "app/layout.h"
 
@@ -12,21 +13,24 @@ namespace pictolock::frontend {
 namespace {
 
 TEST(Confetti, PiecesFallInFromAboveInThePaletteAndStayOnTheScreen) {
-    const std::uint32_t palette[] = {0xFFD166, 0xEF8354, 0x6BBF8A, 0x4A90C2, 0x7B5EA7};
     double lowestEarly = -1e9, lowestLater = -1e9;
     for (const ConfettiPiece& p : confettiAt(0.05)) lowestEarly = std::max(lowestEarly, p.y);
+    std::set<std::uint32_t> colours;
     for (const ConfettiPiece& p : confettiAt(0.4)) {
         lowestLater = std::max(lowestLater, p.y);
         EXPECT_GE(p.y, -30.0);
         EXPECT_LE(p.y, designHeight);
         EXPECT_GT(p.x, -40.0);
         EXPECT_LT(p.x, designWidth + 40.0);
-        EXPECT_DOUBLE_EQ(p.width, 14.0);
-        EXPECT_GE(p.height, 4.0);
-        EXPECT_LE(p.height, 14.0);
-        EXPECT_NE(std::find(std::begin(palette), std::end(palette), p.rgb), std::end(palette))
+        // Paper of one width, turning as it falls.
+        EXPECT_DOUBLE_EQ(p.width, confettiPieceWidth);
+        EXPECT_GE(p.height, confettiEdgeOn);
+        EXPECT_LE(p.height, p.width);
+        EXPECT_NE(std::find(confettiColours.begin(), confettiColours.end(), p.rgb), confettiColours.end())
             << std::hex << p.rgb;
+        colours.insert(p.rgb);
     }
+    EXPECT_EQ(colours.size(), confettiColours.size()) << "every colour of the palette falls";
     EXPECT_LT(lowestEarly, designHeight / 4.0) << "the first pieces have only begun to fall";
     EXPECT_GT(lowestLater, lowestEarly);
     EXPECT_FALSE(confettiAt(0.4).empty());
