@@ -33,6 +33,7 @@
 #include "frontend/lock_input.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
+#include "frontend/play_session.h"
 #include "frontend/scene.h"
 #include "levels/lock_paths.h"
 
@@ -85,9 +86,6 @@ std::optional<std::string> readText(const std::filesystem::path& file, const cha
               << '\n';
     return std::nullopt;
 }
-
-// A short line over the game, for the player: how long it stays.
-constexpr Millis noticeLength{3000};
 
 // The window's icon and the Loading screen's art, rastered by workers while SDL connects to the display and
 // makes the window, at the size the window is about to have: the first frame then only copies them. What
@@ -187,7 +185,7 @@ private:
     std::vector<std::future<std::pair<Renderer::ArtNeed, std::optional<RasterPixels>>>> art_;
 };
 
-class App final : private Feedback {
+class App final {
 public:
     // `framebuffer`, when there is one, holds the window's pixels and `sdlRenderer` draws into them.
     App(const AppConfig& config, const Layout& layout, const SvgFonts& svgFonts, SDL_Window* window,
@@ -205,34 +203,39 @@ public:
           loader_(assets_, queue_),
           sound_(assets_, timers_),
           store_(config.dataDir),
+          ads_(config.houseAds
+                   ? std::unique_ptr<AdService>(std::make_unique<FileHouseAds>(queue_, timers_, assets_))
+                   : std::make_unique<NoAds>(queue_)),
+          houseAds_(dynamic_cast<frontend::HouseAds*>(ads_.get())),
+          analytics_(std::make_unique<DesktopUsageReports>(
+              UsageReportsSetup{.dataDir = config.dataDir,
+                                .enabled = config.analytics,
+                                .trackingId = config.settings.trackingId,
+                                .analyticsUrl = config.analyticsUrl,
+                                .playerSays = config.shareUsage,
+                                .doNotTrack = doNotTrackFromEnvironment()},
+              queue_, timers_)),
+          session_(layout_, *clock_,
+                   frontend::PlaySession::Services{.loading = loader_,
+                                                   .sound = sound_,
+                                                   .timers = timers_,
+                                                   .store = store_,
+                                                   .browser = browser_,
+                                                   .appExit = exit_,
+                                                   .ads = *ads_,
+                                                   .analytics = *analytics_,
+                                                   .houseAds = houseAds_},
+                   config.settings),
+          stage_(session_.stage()),
           renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts, svgFonts) {
         if (framebuffer_) renderer_.useSdlRenderer(sdl_, framebuffer_->surface());
-        if (config.houseAds) {
-            auto house = std::make_unique<FileHouseAds>(queue_, timers_, assets_);
-            houseAds_ = house.get();
-            ads_ = std::move(house);
-        } else {
-            ads_ = std::make_unique<NoAds>(queue_);
-        }
-        analytics_ = std::make_unique<DesktopUsageReports>(
-            UsageReportsSetup{.dataDir = config.dataDir,
-                              .enabled = config.analytics,
-                              .trackingId = config.settings.trackingId,
-                              .analyticsUrl = config.analyticsUrl,
-                              .playerSays = config.shareUsage,
-                              .doNotTrack = doNotTrackFromEnvironment()},
-            queue_, timers_);
-        game_ = std::make_unique<Game>(PlatformServices{.stage = stage_,
-                                                        .loading = loader_,
-                                                        .sound = sound_,
-                                                        .timers = timers_,
-                                                        .store = store_,
-                                                        .browser = browser_,
-                                                        .appExit = exit_,
-                                                        .ads = *ads_,
-                                                        .analytics = *analytics_,
-                                                        .feedback = *this},
-                                       config.settings);
+        // A right code: the solved level as it stands is kept for its lock to open over. A script sees
+        // frames only in its shots, so it keeps one only when a shot falls inside the opening.
+        session_.onLevelSolved([this](const FrameLayer&) {
+            if (!script_ || shotDuringOpening())
+                renderer_.keepSnapshot(
+                    frontend::composeScene(stage_, layout_, catalogue_, frontend::solvedLevelLayer(layer())));
+        });
         wakeEvent_ = SDL_RegisterEvents(1);
         queue_.setWakeUp([type = wakeEvent_] {
             SDL_Event e{};
@@ -255,7 +258,7 @@ public:
         rememberWindowed();
     }
 
-    ~App() override {
+    ~App() {
         browser_.onCannotOpen(nullptr);  // openers still running outlive the loop
         if (handCursor_) {
             SDL_SetCursor(SDL_GetDefaultCursor());
@@ -278,9 +281,6 @@ public:
     void noticeProgressNotSaved();
 
 private:
-    // The lock's answer, told by the game as its cue plays.
-    void codeAccepted(int levelNumber) override;
-    void codeRefused(int levelNumber) override;
     void afterScreenChange();
 
     // Keyboard focus over the shown buttons, in reading order.
@@ -334,7 +334,6 @@ private:
     LoopTimers timers_;
     LoopQueue queue_;
     AssetStore assets_;
-    Stage stage_;
     AssetLoader loader_;
     MixerSound sound_;
     FileStore store_;
@@ -343,7 +342,8 @@ private:
     std::unique_ptr<AdService> ads_;
     frontend::HouseAds* houseAds_ = nullptr;
     std::unique_ptr<AnalyticsService> analytics_;
-    std::unique_ptr<Game> game_;
+    frontend::PlaySession session_;  // the game, its answer cues and notices
+    Stage& stage_;                   // the session's
     Renderer renderer_;
     Uint32 wakeEvent_ = 0;
     bool partialFrames_ = false;
@@ -362,12 +362,9 @@ private:
     std::string focusedButton_;
     std::string hoveredButton_;
     SDL_Cursor* handCursor_ = nullptr;
-    AnswerCues cues_;
-    std::string shownScreen_;
-    std::string notice_;
-    Millis noticeUntil_{0};
     std::optional<WindowState> windowed_;  // the last size and place the window had when not full-screen
-    int ticksWanted_ = 2;
+    // Ticks the renderer asked for: after a frame that showed old art stretched, one more for the sharp one.
+    int ticksWanted_ = 0;
     // What the last frame showed: the control model's revision and the front end's own layer.
     std::optional<std::pair<std::uint64_t, FrameLayer>> lastDrawn_;
     long long scriptFrames_ = 0;
@@ -376,34 +373,17 @@ private:
 };
 
 FrameLayer App::layer() const {
-    const Millis now = clock_->now();
-    const auto* held = cues_.heldSymbols(now);
-    return {.focusedWheel = focusScreen_ == stage_.screen() ? focusedWheel_ : 0,
-            .houseAdShown = houseAds_ && houseAds_->onScreen(),
-            .houseAdCountdown = houseAds_ ? houseAds_->secondsBeforeClose() : 0,
-            .houseAdAction = !config_.settings.fullEditionUrl.empty(),  // with nowhere to lead, no action
-            .focusedButton = focusedButton_,
-            .hoveredButton = hoveredButton_,
-            .lockShift = cues_.shakeOffset(now),
-            .heldTexts = held ? std::optional(*held) : std::nullopt,
-            .opening = cues_.opening(now),
-            .openedLevel = cues_.openedLevel(),
-            .confetti = cues_.confetti(now),
-            .notice = now < noticeUntil_ ? notice_ : std::string()};
+    FrameLayer layer = session_.layer();
+    layer.focusedWheel = focusScreen_ == stage_.screen() ? focusedWheel_ : 0;
+    layer.houseAdAction = !config_.settings.fullEditionUrl.empty();  // with nowhere to lead, no action
+    layer.focusedButton = focusedButton_;
+    layer.hoveredButton = hoveredButton_;
+    return layer;
 }
 
 Scene App::sceneOf(FrameLayer layer) const {
     if (layer.opening && !renderer_.hasSnapshot()) layer.opening.reset();
     return frontend::composeScene(stage_, layout_, catalogue_, layer);
-}
-
-void App::codeAccepted(int levelNumber) {
-    // The last level's way to the end screen has its own cue and its own confetti.
-    if (levelNumber >= static_cast<int>(catalogue_.rows().size())) return;
-    if (!script_ || shotDuringOpening())
-        renderer_.keepSnapshot(
-            frontend::composeScene(stage_, layout_, catalogue_, frontend::solvedLevelLayer(layer())));
-    cues_.opened(levelNumber, clock_->now());
 }
 
 bool App::shotDuringOpening() const {
@@ -420,16 +400,8 @@ bool App::shotDuringOpening() const {
     return false;
 }
 
-void App::codeRefused(int levelNumber) {
-    const LevelSpec* level = catalogue_.levelByNumber(levelNumber);
-    if (!level) return;
-    cues_.refused(frontend::wheelTexts(stage_, *level), clock_->now());
-}
-
 void App::afterScreenChange() {
-    if (stage_.screen() == shownScreen_) return;
-    shownScreen_ = stage_.screen();
-    cues_.screenShown(shownScreen_, clock_->now());
+    if (!session_.noteScreen()) return;
     focusedButton_.clear();
     if (!hoveredButton_.empty()) {
         hoveredButton_.clear();
@@ -438,9 +410,7 @@ void App::afterScreenChange() {
 }
 
 void App::showNotice(std::string text) {
-    notice_ = std::move(text);
-    noticeUntil_ = clock_->now() + noticeLength;
-    ticksWanted_ = std::max(ticksWanted_, 2);
+    session_.showNotice(std::move(text));
 }
 
 void App::noticeProgressNotSaved() {
@@ -551,8 +521,7 @@ bool App::tapIfShown(const std::string& path) {
 }
 
 void App::tapAt(int x, int y) {
-    ticksWanted_ = std::max(ticksWanted_, 2);
-    if (cues_.holdsInput(clock_->now())) return;  // the solved level is opening
+    if (session_.holdsInput()) return;  // the solved level is opening
     if (houseAds_ && houseAds_->onScreen()) {
         // The advertisement covers the game and takes every tap; its close button (once its countdown is
         // over) and its one action do something.
@@ -577,12 +546,10 @@ void App::tapAt(int x, int y) {
 }
 
 void App::turnWheelAt(int x, int y, int clicks) {
-    if (cues_.holdsInput(clock_->now()) || (houseAds_ && houseAds_->onScreen()) || stage_.isShown("infoPage"))
-        return;
+    if (session_.holdsInput() || (houseAds_ && houseAds_->onScreen()) || stage_.isShown("infoPage")) return;
     const LevelSpec* level = levelOnScreen();
     const auto wheel = level ? frontend::wheelAt(layout_, catalogue_, *level, x, y) : std::nullopt;
     if (!wheel) return;
-    ticksWanted_ = std::max(ticksWanted_, 2);
     const LockPart step = clicks > 0 ? LockPart::StepForward : LockPart::StepBack;
     for (int i = 0; i < std::min(std::abs(clicks), 10); ++i) tapIfShown(lockPath(*level, step, *wheel));
 }
@@ -596,7 +563,6 @@ void App::forgetFocusIfLeft() {
 }
 
 void App::pressKey(SDL_Keycode key, Uint16 modifiers) {
-    ticksWanted_ = std::max(ticksWanted_, 2);
     actOnKey(key, modifiers);
     forgetFocusIfLeft();
     afterScreenChange();
@@ -611,7 +577,7 @@ void App::actOnKey(SDL_Keycode key, Uint16 modifiers) {
     // Escape first gives the desktop back: out of full screen, then out of the overlay or the level.
     if (key == SDLK_ESCAPE && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         return toggleFullscreen();
-    if (cues_.holdsInput(clock_->now())) return;
+    if (session_.holdsInput()) return;
     const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
     if (key == SDLK_TAB) return moveFocus(modifiers & KMOD_SHIFT ? -1 : 1);
     if (houseAds_ && houseAds_->onScreen()) {
@@ -774,21 +740,17 @@ void App::handleEvent(const SDL_Event& e) {
     }
 }
 
+// The session's reasons (an animation, an answer cue, the hint refresh after a screen entry), and the
+// desktop's own: the sharp frame the renderer asked for, and work off the loop (the assets loading, art
+// rastered ahead) whose results the next frames take in.
 bool App::wantsTicks() const {
-    if (ticksWanted_ > 0 || queue_.jobsInFlight() > 0) return true;
-    const Millis now = clock_->now();
-    if (cues_.moving(now)) return true;
-    for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
-        if (item.control->playing()) return true;
-    }
-    return false;
+    return ticksWanted_ > 0 || queue_.jobsInFlight() > 0 ||
+           session_.tickReason() != frontend::TickReason::None;
 }
 
 void App::tick() {
-    const std::string before = stage_.screen();
-    stage_.tick();
+    session_.tick();
     if (ticksWanted_ > 0) --ticksWanted_;
-    if (stage_.screen() != before) ticksWanted_ = std::max(ticksWanted_, 2);  // the new screen's refresh
     afterScreenChange();
 }
 
@@ -812,7 +774,8 @@ void App::rasterAhead() {
     if (screen == "Name") next.emplace_back("Menu");  // the intro always hands over to the menu
     if (const LevelSpec* level = levelOnScreen()) next.emplace_back(level->next);
     if (screen == "Menu" || screen == "Name") {
-        if (const LevelSpec* start = catalogue_.levelByNumber(std::max(1, game_->state().levelNumberReached)))
+        if (const LevelSpec* start =
+                catalogue_.levelByNumber(std::max(1, session_.game().state().levelNumberReached)))
             next.emplace_back(start->label);
     }
     next.emplace_back("Menu");
@@ -911,7 +874,7 @@ void App::drawIfChanged(bool force) {
 }
 
 int App::play(LoadingArtAhead* ahead) {
-    game_->launch();
+    session_.launch();
     if (ahead) ahead->handOver(renderer_, renderer_.missingArt(sceneOf(layer())));
     loader_.start();
     const double frameMs = 1000.0 / ticksPerSecond;
@@ -930,8 +893,8 @@ int App::play(LoadingArtAhead* ahead) {
         std::optional<double> wakeAt;
         if (ticking) wakeAt = nextTick;
         // A notice needs no ticks while it stands, only a frame when it goes.
-        if (clock_->now() < noticeUntil_)
-            wakeAt = std::min(wakeAt.value_or(HUGE_VAL), double(noticeUntil_.count()));
+        if (const auto wake = session_.nextWake())
+            wakeAt = std::min(wakeAt.value_or(HUGE_VAL), static_cast<double>(wake->count()));
         if (const auto deadline = timers_.nextDeadline())
             wakeAt = std::min(wakeAt.value_or(HUGE_VAL), static_cast<double>(deadline->count()));
         if (wakeAt) {
@@ -944,8 +907,9 @@ int App::play(LoadingArtAhead* ahead) {
         if (!ticking) nextTick = static_cast<double>(clock_->now().count());
         if (got) handleEvents(&e);
         if (exit_.requested) break;  // nothing queued behind the exit is handled
-        if (queue_.runPosted()) ticksWanted_ = std::max(ticksWanted_, 2);
-        if (timers_.fireDue()) ticksWanted_ = std::max(ticksWanted_, 2);
+        queue_.runPosted();
+        timers_.fireDue();
+        afterScreenChange();  // a timer or a worker's answer may have moved to another screen
         const double now = static_cast<double>(clock_->now().count());
         if (wantsTicks() && now >= nextTick) {
             tick();
@@ -1078,8 +1042,8 @@ std::string App::runCommand(const ScriptCommand& c) {
         const Millis now = clock_->now();
         const FrameLayer drawn = layer();
         if (what == "opening" && !drawn.opening) return "no lock is opening";
-        if (what == "shaking" && !cues_.shaking(now)) return "the lock is not shaking";
-        if (what == "still" && cues_.moving(now)) return "the lock's answer is still being drawn";
+        if (what == "shaking" && !session_.shaking()) return "the lock is not shaking";
+        if (what == "still" && session_.cuesMoving()) return "the lock's answer is still being drawn";
         if (what == "focus") {
             const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
             if (drawn.focusedButton != wanted)
@@ -1105,7 +1069,7 @@ std::string App::runCommand(const ScriptCommand& c) {
 }
 
 int App::runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName) {
-    game_->launch();
+    session_.launch();
     loader_.start();
     script_ = &commands;
     for (size_t i = 0; i < commands.size(); ++i) {
