@@ -11,7 +11,8 @@
   const parallelFetches = 6;
   // Enough rasters for every piece of one screen at a phone's 3× pixels; older ones go first.
   const maxRasterBytes = 64 << 20;
-  // A cue asked for before the first touch had unlocked the sound still plays if the unlock comes this soon.
+  // A cue asked for before the first touch had unlocked the sound still plays if the unlock comes this soon,
+  // however long the browser then takes to start its audio (Firefox takes about a second).
   const pendingCueMillis = 1000;
   const settingKinds = {
     adUnitId: "text",
@@ -567,18 +568,23 @@
     console.log(`pictolock: sound ${name}`);
   }
 
-  function startPendingCues() {
-    const now = performance.now();
+  // Once the audio runs: the cues asked for since the unlock at `unlockedAt`, or shortly before it.
+  function startPendingCues(unlockedAt) {
     for (const cue of pendingCues.splice(0)) {
-      if (now - cue.at <= pendingCueMillis && audio.state === "running" && !ended) startCue(cue.name);
+      if (unlockedAt - cue.at <= pendingCueMillis && audio.state === "running" && !ended) startCue(cue.name);
     }
+  }
+
+  function resumeAudio() {
+    const unlockedAt = performance.now();
+    audio.resume().then(() => startPendingCues(unlockedAt), () => {});
   }
 
   // Phones start sound only inside a gesture's end; this runs before the game sees the tap.
   function unlockAudio() {
     if (!audio || ended || document.hidden) return;
     unlocked = true;
-    if (audio.state !== "running") audio.resume().then(startPendingCues, () => {});
+    if (audio.state !== "running") resumeAudio();
   }
 
   function playSound(name) {
@@ -590,7 +596,7 @@
   document.addEventListener("visibilitychange", () => {
     if (!audio || ended) return;
     if (document.hidden) audio.suspend().catch(() => {});
-    else if (unlocked) audio.resume().then(startPendingCues, () => {});
+    else if (unlocked) resumeAudio();
   });
 
   // --- Storage, links, analytics ------------------------------------------------------------------------
