@@ -1,21 +1,14 @@
-// Saved progress on the phone: it survives a reload and a new start of the browser, and a stored value that
-// is no level counts as no progress.
+// Saved progress on the phone, in each engine: it survives a reload and a new start of the browser, and a
+// stored value that is no level counts as no progress.
 "use strict";
 
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const h = require("./harness");
+const { engine, gameOnSite, unless } = require("./engines");
 
 const savedLevelKey = "pictolock/savedLevelSharedObject/savedLevel";
-let server;
-
-before(async () => {
-  server = await h.serve(h.requireSite());
-});
-
-after(async () => {
-  await server?.stop();
-});
+const suite = gameOnSite();
 
 // The menu's start button opens the level the selector shows, which is the highest level reached.
 async function startFromMenu(page) {
@@ -25,11 +18,11 @@ async function startFromMenu(page) {
   return (await h.drawn(page)).screen;
 }
 
-test("level 2 reached stays reached after a reload and after the browser starts again", async () => {
-  const profile = h.temporaryFolder("pictolock-profile-");
+test("level 2 reached stays reached after a reload and after the browser starts again", async (t) => {
+  const profile = engine.keepsProfile ? h.temporaryFolder("pictolock-profile-") : undefined;
   try {
-    let context = await h.launchPhoneWithProfile(profile);
-    const { page } = await h.openGame(context, server.url);
+    let phone = await engine.phone({ profile });
+    const page = await phone.open(suite.server.url);
     assert.equal(await startFromMenu(page), "L1");
     await h.tapTimes(page, "level1/buttonNumber", h.levelOneSteps());
     await h.tap(page, "level1/buttonSend");
@@ -37,20 +30,29 @@ test("level 2 reached stays reached after a reload and after the browser starts 
 
     await page.reload();
     assert.equal(await startFromMenu(page), "L2");
-    await context.close();
+    await phone.close();
 
-    context = await h.launchPhoneWithProfile(profile);
-    const again = await h.openGame(context, server.url);
-    assert.equal(await startFromMenu(again.page), "L2");
-    await context.close();
+    await t.test(
+      "after the browser starts again",
+      unless(engine.keepsProfile, "MiniBrowser under WebKitWebDriver starts each time with nothing kept"),
+      async () => {
+        phone = await engine.phone({ profile });
+        try {
+          assert.equal(await startFromMenu(await phone.open(suite.server.url)), "L2");
+        } finally {
+          await phone.close();
+        }
+      },
+    );
   } finally {
-    h.removeFolder(profile);
+    if (profile) h.removeFolder(profile);
   }
 });
 
-test("a stored value that is not a whole number from 1 to 33 is no progress", async () => {
-  const { browser } = await h.launchPhone();
-  try {
+test(
+  "a stored value that is not a whole number from 1 to 33 is no progress",
+  unless(engine.name === "chromium", "the page reads a stored value with the same script in every engine"),
+  async () => {
     const cases = [
       { stored: "33", opens: "L33" },
       { stored: "7", opens: "L7" },
@@ -61,22 +63,19 @@ test("a stored value that is not a whole number from 1 to 33 is no progress", as
       { stored: "seven", opens: "L1" },
       { stored: "", opens: "L1" },
     ];
-    for (const { stored, opens } of cases) {
-      const context = await browser.newContext(h.phone);
-      await context.addInitScript(
-        ([key, value]) => {
-          if (!sessionStorage.getItem("seeded")) {
-            localStorage.setItem(key, value);
-            sessionStorage.setItem("seeded", "1");
-          }
-        },
-        [savedLevelKey, stored],
-      );
-      const { page } = await h.openGame(context, server.url);
-      assert.equal(await startFromMenu(page), opens, `saved "${stored}"`);
-      await context.close();
+    const phone = await engine.phone();
+    try {
+      // Each value is what the game finds when it starts: stored from a page of the site that is not the
+      // game (its icon), so that no game running meanwhile can write over it.
+      const page = await phone.open(suite.server.url + "icons/icon.svg");
+      for (const { stored, opens } of cases) {
+        await page.evaluate(([key, value]) => localStorage.setItem(key, value), [savedLevelKey, stored]);
+        await page.goto(suite.server.url);
+        assert.equal(await startFromMenu(page), opens, `saved "${stored}"`);
+        await page.goto(suite.server.url + "icons/icon.svg");
+      }
+    } finally {
+      await phone.close();
     }
-  } finally {
-    await browser.close();
-  }
-});
+  },
+);
