@@ -11,11 +11,13 @@ set -eu
 play="cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libcairo2-dev libfreetype-dev
     libtomlplusplus-dev nlohmann-json3-dev libcurl4-openssl-dev fonts-dejavu-core xdg-utils"
 # The tests and benchmarks, the fuzzers (clang), real windows under Xvfb with a window manager, the
-# metainfo's validator, a clone of the sources, and the phone edition: emscripten, node and Chromium for its
-# browser tests, the fonts and cues it ships.
+# metainfo's validator, a clone of the sources, and the phone edition: emscripten, node, and Chromium, Firefox
+# and WebKit (WebKitGTK's WebDriver with its MiniBrowser) for its browser tests, with PulseAudio as a speaker
+# for Firefox, the fonts and cues it ships.
 test="libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
     xvfb xauth openbox xdotool x11-utils x11-apps x11-xserver-utils xfonts-base appstream git man-db
-    emscripten nodejs chromium python3 python3-fonttools python3-brotli librsvg2-bin lame fonts-liberation unicode-data"
+    emscripten nodejs chromium firefox-esr webkit2gtk-driver pulseaudio
+    python3 python3-fonttools python3-brotli librsvg2-bin lame fonts-liberation unicode-data"
 
 case "${1:-}" in
 play) packages=$play ;;

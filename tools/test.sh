@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is needed, builds Pictolock with AddressSanitizer and UndefinedBehaviorSanitizer and as
 # WebAssembly, and runs every test: the core's suite natively and under node, the desktop's, and the phone
-# edition's browser tests in Chromium; then builds the fuzzers with clang and runs each for a short fixed time.
+# edition's browser tests in Chromium, Firefox and WebKit; then builds the fuzzers with clang and runs each
+# for a short fixed time.
 set -eu
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test

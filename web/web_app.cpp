@@ -241,7 +241,11 @@ bool WebApp::wantsTicks() const {
 }
 
 void WebApp::requestFrames() {
-    if (frameRequested_ || hidden_ || exited_ || !(drawWanted_ || wantsTicks())) return;
+    if (!frameRequested_ && (drawWanted_ || wantsTicks())) requestFrame();
+}
+
+void WebApp::requestFrame() {
+    if (frameRequested_ || hidden_ || exited_) return;
     frameRequested_ = true;
     emscripten_request_animation_frame(&WebApp::onAnimationFrame, this);
 }
@@ -265,12 +269,13 @@ void WebApp::frame(double time) {
     }
     if (exited_) return;
     if (time - nextTick_ > tickMillis) nextTick_ = time;
-    // Asked before the frame is drawn: what stops moving between the two is then drawn at rest, rather
-    // than left on its last moving frame with no frame to follow.
+    // Asked before the frame is drawn, and not asked again after it: what stops moving while the frame is
+    // drawn (the lock's opening ending mid-draw on a slow canvas) is then drawn at rest by the next frame,
+    // rather than left on its last moving frame with no frame to follow.
     const bool moving = wantsTicks();
     drawIfChanged(false);
     if (moving)
-        requestFrames();
+        requestFrame();
     else
         nextTick_ = -1;
 }

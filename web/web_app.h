@@ -61,7 +61,8 @@ private:
     std::string targetAt(page::Point p) const;
     void afterEvent();
     bool wantsTicks() const;
-    void requestFrames();
+    void requestFrames();  // the next animation frame, if anything moves
+    void requestFrame();   // the next animation frame, whatever moves
     static int onAnimationFrame(double time, void* app);
     void frame(double time);
     void tick();

@@ -1,5 +1,6 @@
 // What every browser test of the phone edition shares: the built site, a local server, Chromium as a phone,
 // taps on the game's controls by their layout box, waiting for drawn frames, screenshots and pixel comparison.
+// The waits, taps and screenshots take a Playwright page or a tab of any engine (engines.js).
 "use strict";
 
 const { spawn } = require("node:child_process");
@@ -9,6 +10,7 @@ const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const { chromium } = require("playwright-core");
+const { watchDrawnScreens } = require("./page_watch");
 
 const repo = path.resolve(__dirname, "..", "..");
 const siteDir = path.resolve(process.env.PICTOLOCK_SITE || path.join(repo, "build", "wasm", "site"));
@@ -176,17 +178,7 @@ async function killBrowser(context, profileDir) {
 // since the page began, in order, and `window.drawnNotices` every notice.
 async function openGame(context, url, { page } = {}) {
   page = page || context.pages()[0] || (await context.newPage());
-  await page.addInitScript(() => {
-    window.drawnScreens = [];
-    window.drawnNotices = [];
-    new MutationObserver(() => {
-      const { drawnScreen, drawnNotice } = document.documentElement.dataset;
-      if (drawnScreen && window.drawnScreens[window.drawnScreens.length - 1] !== drawnScreen)
-        window.drawnScreens.push(drawnScreen);
-      if (drawnNotice && window.drawnNotices[window.drawnNotices.length - 1] !== drawnNotice)
-        window.drawnNotices.push(drawnNotice);
-    }).observe(document, { attributes: true, subtree: true, attributeFilter: ["data-drawn-screen", "data-drawn-notice"] });
-  });
+  await page.addInitScript(watchDrawnScreens);
   const consoleLines = [];
   page.on("console", (message) => consoleLines.push(message.text()));
   page.on("pageerror", (error) => consoleLines.push(`pageerror: ${error.message}`));
@@ -232,8 +224,8 @@ async function waitForStill(page, quiet = 300, timeout = 10000) {
   }
 }
 
-// Taps the middle of a control, found by its layout path, with a real touch, and waits for the frame that
-// shows what the tap did.
+// Taps the middle of a control, found by its layout path, with a real touch (or the engine's nearest input, see
+// engines.js), and waits for the frame that shows what the tap did.
 async function tap(page, controlPath, { expectFrame = true } = {}) {
   const point = await page.evaluate((control) => {
     const box = window.pictolockBoxOf(control);
@@ -242,7 +234,7 @@ async function tap(page, controlPath, { expectFrame = true } = {}) {
   }, controlPath);
   if (!point) throw new Error(`no control ${controlPath} on screen`);
   const before = (await drawn(page)).frames;
-  await page.touchscreen.tap(point.x, point.y);
+  await (page.tapAt ? page.tapAt(point.x, point.y) : page.touchscreen.tap(point.x, point.y));
   if (expectFrame) {
     await page.waitForFunction((count) => Number(document.documentElement.dataset.frames) > count, before, {
       timeout: 5000,
@@ -251,10 +243,12 @@ async function tap(page, controlPath, { expectFrame = true } = {}) {
 }
 
 // Waits until the page has written a console line (after the first `since` lines); fails with every line
-// it wrote.
-async function waitForConsole(consoleLines, line, { since = 0, timeout = 3000 } = {}) {
+// it wrote. Takes the lines, or a tab of an engine to read them from.
+async function waitForConsole(heard, line, { since = 0, timeout = 3000 } = {}) {
   const end = Date.now() + timeout;
-  while (!consoleLines.slice(since).includes(line)) {
+  for (;;) {
+    const consoleLines = Array.isArray(heard) ? heard : await heard.console();
+    if (consoleLines.slice(since).includes(line)) return;
     if (Date.now() > end) throw new Error(`no console line "${line}" in:\n${consoleLines.join("\n")}`);
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
@@ -264,9 +258,11 @@ async function tapTimes(page, controlPath, times) {
   for (let i = 0; i < times; i++) await tap(page, controlPath);
 }
 
+// Chromium's screenshots are in the shots folder, another engine's in a folder of its own there.
 async function screenshot(page, name) {
-  fs.mkdirSync(shotsDir, { recursive: true });
-  const file = path.join(shotsDir, `${name}.png`);
+  const dir = page.engine && page.engine !== "chromium" ? path.join(shotsDir, page.engine) : shotsDir;
+  fs.mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, `${name}.png`);
   await page.screenshot({ path: file });
   return file;
 }
@@ -436,6 +432,7 @@ module.exports = {
   drawn,
   fontConfigWithoutDejaVu,
   killBrowser,
+  launchOptions,
   launchPhone,
   levelContent,
   levelOneSteps,

@@ -1,26 +1,28 @@
-// Hints on the phone: the house advertisement before the hint, and no advertisement at all with ?ads=none.
+// Hints on the phone, in each engine: the house advertisement before the hint, and no advertisement at all
+// with ?ads=none.
 "use strict";
 
 const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const h = require("./harness");
+const { engine, gameOnSite } = require("./engines");
 
-const suite = h.phoneOnSite();
+const suite = gameOnSite();
 
 async function levelOne(address) {
-  const context = await suite.browser.newContext(h.phone);
-  const game = await h.openGame(context, suite.server.url + address);
-  await h.waitForScreen(game.page, "Menu", 30000);
-  await h.tap(game.page, "buttonStart");
-  await h.waitForScreen(game.page, "L1");
-  return { context, ...game };
+  const phone = await engine.phone();
+  const page = await phone.open(suite.server.url + address);
+  await h.waitForScreen(page, "Menu", 30000);
+  await h.tap(page, "buttonStart");
+  await h.waitForScreen(page, "L1");
+  return { phone, page };
 }
 
 const hintDrawn = (page, text, timeout = 5000) =>
   page.waitForFunction((want) => document.documentElement.dataset.drawnHint === want, text, { timeout });
 
 test("a hint with the house advertisement: please wait, the ad, and two seconds later the level's hint", async () => {
-  const { context, page } = await levelOne("");
+  const { phone, page } = await levelOne("");
   try {
     await h.tap(page, "buttonHint");
     await page.waitForFunction(() => document.documentElement.dataset.drawnAd === "house");
@@ -38,12 +40,12 @@ test("a hint with the house advertisement: please wait, the ad, and two seconds 
     assert.equal(await page.evaluate(() => window.pictolockBoxOf("buttonHint")), null, "no second hint button");
     await h.screenshot(page, "hint");
   } finally {
-    await context.close();
+    await phone.close();
   }
 });
 
 test("with ?ads=none a hint asks for a connection for two seconds, then the button is back", async () => {
-  const { context, page } = await levelOne("?ads=none");
+  const { phone, page } = await levelOne("?ads=none");
   try {
     await h.tap(page, "buttonHint");
     await hintDrawn(page, "connect to the Internet");
@@ -58,6 +60,6 @@ test("with ?ads=none a hint asks for a connection for two seconds, then the butt
     await h.tap(page, "buttonHint");
     await hintDrawn(page, "connect to the Internet");
   } finally {
-    await context.close();
+    await phone.close();
   }
 });

@@ -1,5 +1,5 @@
-// The game offline: after one visit it plays with the network gone, and a new build of the site takes over
-// on the next launch, whole, while a page already open keeps the build it started with.
+// The game offline, in each engine: after one visit it plays with the network gone, and a new build of the
+// site takes over on the next launch, whole, while a page already open keeps the build it started with.
 "use strict";
 
 const { test } = require("node:test");
@@ -7,6 +7,7 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
 const h = require("./harness");
+const { engine, serveGame, unless } = require("./engines");
 
 // Resolves once the offline worker of the page's site has cached the whole build and is in charge.
 async function workerReady(page) {
@@ -17,31 +18,36 @@ async function workerReady(page) {
 }
 
 test("a second visit with the network off plays from the offline copy", async () => {
-  const server = await h.serve(h.requireSite());
-  const { browser, context } = await h.launchPhone();
+  const server = await serveGame();
+  const phone = await engine.phone();
   try {
-    const first = await h.openGame(context, server.url);
-    await h.waitForScreen(first.page, "Menu", 30000);
-    await workerReady(first.page);
-    await first.page.close();
+    const first = await phone.open(server.url);
+    await h.waitForScreen(first, "Menu", 30000);
+    await workerReady(first);
+    await first.close();
+    // The server is gone; where the driver can, the browser is told it is offline too (WebKitWebDriver
+    // cannot: there the second visit meets only the server's refusal).
     await server.stop();
-    await context.setOffline(true);
+    if (engine.goesOffline) await phone.setOffline(true);
 
-    const { page, consoleLines } = await h.openGame(context, server.url);
+    const page = await phone.open(server.url);
     await h.waitForScreen(page, "Menu", 30000);
     await h.tap(page, "buttonStart");
     await h.waitForScreen(page, "L1");
     await h.tapTimes(page, "level1/buttonNumber", h.levelOneSteps());
     await h.tap(page, "level1/buttonSend");
     await h.waitForScreen(page, "L2");
-    await h.waitForConsole(consoleLines, "pictolock: sound WinSound");
+    await h.waitForConsole(page, "pictolock: sound WinSound");
+    await h.screenshot(page, "offline-level2");
     // Only the browser's own guess at a favicon, which is no file of the game, may fail.
     assert.deepEqual(
-      consoleLines.filter((line) => /^(pageerror|requestfailed)/.test(line) && !line.endsWith("/favicon.ico")),
+      (await page.console()).filter(
+        (line) => /^(pageerror|requestfailed)/.test(line) && !line.endsWith("/favicon.ico"),
+      ),
       [],
     );
   } finally {
-    await browser.close();
+    await phone.close();
     await server.stop();
   }
 });
@@ -130,53 +136,58 @@ const buildsKept = (page, count) =>
     { what: `${count} builds in the offline copy` },
   );
 
-test("a new build takes over on the next launch, and a page never mixes it with the old one", async () => {
-  const dir = h.copyOfSite();
-  const profile = h.temporaryFolder("pictolock-profile-");
-  const server = await h.serve(dir);
-  let context;
-  try {
-    context = await h.launchPhoneWithProfile(profile);
-    let { page } = await h.openGame(context, server.url);
-    await h.waitForScreen(page, "Menu", 30000);
-    await workerReady(page);
-    await context.close();
+test(
+  "a new build takes over on the next launch, and a page never mixes it with the old one",
+  // The worker's way from one build to the next is played in Chromium, to keep the other engines' runs short
+  // (it passed in Firefox too; WebKit's MiniBrowser could not play it: it keeps nothing between starts).
+  unless(engine.name === "chromium", "the offline worker's change of build is played in Chromium"),
+  async () => {
+    const server = await serveGame({ copy: true });
+    const dir = server.dir;
+    const profile = h.temporaryFolder("pictolock-profile-");
+    let phone;
+    try {
+      phone = await engine.phone({ profile });
+      let page = await phone.open(server.url);
+      await h.waitForScreen(page, "Menu", 30000);
+      await workerReady(page);
+      await phone.close();
 
-    publishNewBuild(dir);
+      publishNewBuild(dir);
 
-    // The launch that finds the new build plays the old one, and goes on fetching the old one's files
-    // after the new build has been downloaded beside it.
-    context = await h.launchPhoneWithProfile(profile);
-    ({ page } = await h.openGame(context, server.url));
-    await h.waitForScreen(page, "Menu", 30000);
-    await buildsKept(page, 2);
-    await h.waitInPage(
-      page,
-      async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        return !registration.installing && !registration.waiting && registration.active.state === "activated";
-      },
-      null,
-      { what: "the new build's worker to take over" },
-    );
-    assert.deepEqual(await buildsOnShow(page), { page: 1, layout: 1, builds: 2 });
+      // The launch that finds the new build plays the old one, and goes on fetching the old one's files
+      // after the new build has been downloaded beside it.
+      phone = await engine.phone({ profile });
+      page = await phone.open(server.url);
+      await h.waitForScreen(page, "Menu", 30000);
+      await buildsKept(page, 2);
+      await h.waitInPage(
+        page,
+        async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          return !registration.installing && !registration.waiting && registration.active.state === "activated";
+        },
+        null,
+        { what: "the new build's worker to take over" },
+      );
+      assert.deepEqual(await buildsOnShow(page), { page: 1, layout: 1, builds: 2 });
 
-    // The next launch is the new build, whole, and the old one is gone.
-    await page.reload();
-    await h.waitForScreen(page, "Menu", 30000);
-    await buildsKept(page, 1);
-    assert.deepEqual(await buildsOnShow(page), { page: 2, layout: 2, builds: 1 });
-    await context.close();
+      // The next launch is the new build, whole, and the old one is gone.
+      await page.reload();
+      await h.waitForScreen(page, "Menu", 30000);
+      await buildsKept(page, 1);
+      assert.deepEqual(await buildsOnShow(page), { page: 2, layout: 2, builds: 1 });
+      await phone.close();
 
-    context = await h.launchPhoneWithProfile(profile);
-    await context.setOffline(true);
-    ({ page } = await h.openGame(context, server.url));
-    await h.waitForScreen(page, "Menu", 30000);
-    assert.deepEqual(await buildsOnShow(page), { page: 2, layout: 2, builds: 1 });
-  } finally {
-    await context?.close();
-    await server.stop();
-    h.removeFolder(profile);
-    h.removeFolder(dir);
-  }
-});
+      phone = await engine.phone({ profile });
+      await phone.setOffline(true);
+      page = await phone.open(server.url);
+      await h.waitForScreen(page, "Menu", 30000);
+      assert.deepEqual(await buildsOnShow(page), { page: 2, layout: 2, builds: 1 });
+    } finally {
+      await phone?.close();
+      await server.stop();
+      h.removeFolder(profile);
+    }
+  },
+);

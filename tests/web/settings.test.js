@@ -1,69 +1,65 @@
-// The deployer's settings.json on the phone: the info page's links open its addresses in a new page, and a
-// faulty file shows one clear line instead of the game.
+// The deployer's settings.json on the phone, in each engine: the info page's links open its addresses in a new
+// page, and a faulty file shows one clear line instead of the game.
 "use strict";
 
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
 const h = require("./harness");
+const { engine, serveGame } = require("./engines");
 
-let browser;
-
-before(async () => {
-  ({ browser } = await h.launchPhone());
-});
-
-after(async () => {
-  await browser?.close();
-});
-
-const addresses = {
-  facebookPageUrl: "https://facebook.test/quillfox",
-  twitterPageUrl: "https://twitter.test/quillfox",
-  vkontaktePageUrl: "https://vk.test/quillfox",
-  moreGamesUrl: "https://store.test/developer/quillfox",
-  fullEditionUrl: "http://store.test/pictolock-full",
-};
+// The outside world is not reachable from here: each address is a page of the game's own server standing for
+// it, which writes down in the site's storage that it was opened, and whether it can reach back to the game.
+const outsidePage = `<!doctype html><title>outside</title><script>
+localStorage.setItem("opened " + location.pathname,
+  JSON.stringify({ opener: window.opener === null ? "none" : "the game", referrer: document.referrer }));
+</script>
+`;
 
 test("the info page's links open the configured addresses in a new page of their own", async () => {
-  const dir = h.copyOfSite({ "settings.json": JSON.stringify(addresses) });
-  const server = await h.serve(dir);
-  const context = await browser.newContext(h.phone);
+  const server = await serveGame({ copy: true });
+  const links = [
+    ["infoPage/linkFacebook", "facebookPageUrl", "facebook"],
+    ["infoPage/linkTwitter", "twitterPageUrl", "twitter"],
+    ["infoPage/linkVkontakte", "vkontaktePageUrl", "vkontakte"],
+    ["infoPage/linkMoreGames", "moreGamesUrl", "more-games"],
+    ["infoPage/buttonGetFullVersion", "fullEditionUrl", "full-edition"],
+  ];
+  fs.mkdirSync(path.join(server.dir, "outside"));
+  const addresses = {};
+  for (const [, key, name] of links) {
+    fs.writeFileSync(path.join(server.dir, "outside", `${name}.html`), outsidePage);
+    addresses[key] = `${server.url}outside/${name}.html`;
+  }
+  fs.writeFileSync(path.join(server.dir, "settings.json"), JSON.stringify(addresses));
+  const phone = await engine.phone();
   try {
-    // The outside world is not reachable from here: every address outside the game answers with a stub.
-    await context.route(/^https?:\/\/[^/]*\.test\//, (route) =>
-      route.fulfill({ contentType: "text/html", body: "<title>outside</title>" }),
-    );
-    const { page, consoleLines } = await h.openGame(context, server.url);
+    const page = await phone.open(server.url);
     await h.waitForScreen(page, "Menu", 30000);
     await h.tap(page, "buttonInfo");
     await page.waitForFunction(() => document.documentElement.dataset.drawnOverlay === "infoPage");
     await h.waitForStill(page); // the page's pop animation has ended
     await h.screenshot(page, "info-page");
 
-    const links = [
-      ["infoPage/linkFacebook", addresses.facebookPageUrl],
-      ["infoPage/linkTwitter", addresses.twitterPageUrl],
-      ["infoPage/linkVkontakte", addresses.vkontaktePageUrl],
-      ["infoPage/linkMoreGames", addresses.moreGamesUrl],
-      ["infoPage/buttonGetFullVersion", addresses.fullEditionUrl],
-    ];
-    for (const [control, address] of links) {
-      const opened = context.waitForEvent("page", { timeout: 5000 });
+    for (const [control, key] of links) {
+      const address = addresses[key];
+      const opened = "opened " + new URL(address).pathname;
       await h.tap(page, control, { expectFrame: false });
-      const tab = await opened;
-      await tab.waitForURL(address, { timeout: 5000 });
-      assert.equal(await tab.title(), "outside", control);
-      assert.equal(await tab.evaluate(() => window.opener), null, `${control} opens without a way back`);
-      await tab.close();
-      await h.waitForConsole(consoleLines, `pictolock: open ${address}`);
+      await page.waitForFunction((name) => localStorage.getItem(name) !== null, opened, { timeout: 5000 });
+      assert.deepEqual(
+        JSON.parse(await page.evaluate((name) => localStorage.getItem(name), opened)),
+        { opener: "none", referrer: "" },
+        `${control} opens without a way back`,
+      );
+      await h.waitForConsole(page, `pictolock: open ${address}`);
     }
     assert.equal((await h.drawn(page)).overlay, "infoPage", "the game stays on its info page");
     const log = await page.evaluate(() => document.getElementById("analytics-log").textContent);
     assert.match(log, /event uiEvents click Button GetFullVersion/);
   } finally {
-    await context.close();
+    await phone.close();
     await server.stop();
-    h.removeFolder(dir);
   }
 });
 
@@ -86,23 +82,26 @@ test("a faulty settings.json shows one line saying what is wrong, and no game", 
     { file: '{"toString": "x"}', says: /unknown key "toString"/ },
     { file: '{"hasOwnProperty": false}', says: /unknown key "hasOwnProperty"/ },
   ];
-  for (const { file, says } of cases) {
-    const dir = h.copyOfSite({ "settings.json": file });
-    const server = await h.serve(dir);
-    const context = await browser.newContext(h.phone);
-    try {
-      const { page } = await h.openGame(context, server.url);
-      const message = page.locator("#message");
-      await message.waitFor({ state: "visible", timeout: 15000 });
-      const text = (await message.textContent()).trim();
-      assert.match(text, says, file);
-      assert.equal(text.split("\n").length, 1, `one line for ${file}`);
-      await page.waitForTimeout(300);
-      assert.equal((await h.drawn(page)).frames, 0, `no game drawn for ${file}`);
-    } finally {
-      await context.close();
-      await server.stop();
-      h.removeFolder(dir);
+  // Each file on a server of its own: a site of its own, with nothing kept from the one before.
+  const phone = await engine.phone();
+  let page = null;
+  try {
+    for (const { file, says } of cases) {
+      const server = await serveGame({ files: { "settings.json": file } });
+      try {
+        if (page) await page.goto(server.url);
+        else page = await phone.open(server.url);
+        await page.waitForFunction(() => !document.getElementById("message").hidden, null, { timeout: 15000 });
+        const text = (await page.evaluate(() => document.getElementById("message").textContent)).trim();
+        assert.match(text, says, file);
+        assert.equal(text.split("\n").length, 1, `one line for ${file}`);
+        await page.waitForTimeout(300);
+        assert.equal((await h.drawn(page)).frames, 0, `no game drawn for ${file}`);
+      } finally {
+        await server.stop();
+      }
     }
+  } finally {
+    await phone.close();
   }
 });

@@ -12,7 +12,8 @@
   const parallelFetches = 6;
   // Enough rasters for every piece of one screen at a phone's 3× pixels; older ones go first.
   const maxRasterBytes = 64 << 20;
-  // A cue asked for before the first touch had unlocked the sound still plays if the unlock comes this soon.
+  // A cue asked for before the first touch had unlocked the sound still plays if the unlock comes this soon,
+  // however long the browser then takes to start its audio (Firefox takes about a second).
   const pendingCueMillis = 1000;
   // Looked up in a Map, so that names every object has (__proto__, constructor, toString) are no settings.
   const settingKinds = new Map([
@@ -610,18 +611,23 @@
     console.log(`pictolock: sound ${name}`);
   }
 
-  function startPendingCues() {
-    const now = performance.now();
+  // Once the audio runs: the cues asked for since the unlock at `unlockedAt`, or shortly before it.
+  function startPendingCues(unlockedAt) {
     for (const cue of pendingCues.splice(0)) {
-      if (now - cue.at <= pendingCueMillis && audio.state === "running" && !ended) startCue(cue.name);
+      if (unlockedAt - cue.at <= pendingCueMillis && audio.state === "running" && !ended) startCue(cue.name);
     }
+  }
+
+  function resumeAudio() {
+    const unlockedAt = performance.now();
+    audio.resume().then(() => startPendingCues(unlockedAt), () => {});
   }
 
   // Phones start sound only inside a gesture's end; this runs before the game sees the tap.
   function unlockAudio() {
     if (!audio || ended || document.hidden) return;
     unlocked = true;
-    if (audio.state !== "running") audio.resume().then(startPendingCues, () => {});
+    if (audio.state !== "running") resumeAudio();
   }
 
   function playSound(name) {
@@ -633,7 +639,7 @@
   document.addEventListener("visibilitychange", () => {
     if (!audio || ended) return;
     if (document.hidden) audio.suspend().catch(() => {});
-    else if (unlocked) audio.resume().then(startPendingCues, () => {});
+    else if (unlocked) resumeAudio();
   });
 
   // --- Links, analytics ---------------------------------------------------------------------------------
