@@ -942,7 +942,6 @@ std::string App::runCommand(const ScriptCommand& c) {
             return printable(c.args[1]) + " is not shown";
         if (what == "hidden" && stage_.find(c.args[1]) && stage_.isShown(c.args[1]))
             return printable(c.args[1]) + " is shown";
-        const Millis now = clock_->now();
         const FrameLayer drawn = layer();
         if (what == "opening" && !drawn.opening) return "no lock is opening";
         if (what == "shaking" && !session_.shaking()) return "the lock is not shaking";
