@@ -5,29 +5,10 @@
 #include <utility>
 
 #include "desktop/plain_file.h"
+#include "frontend/utf8.h"
 
 namespace pictolock::desktop {
 namespace {
-
-// The length and code point of the UTF-8 sequence at the start of `text`; length 0 when it is not well
-// formed.
-std::pair<std::size_t, char32_t> utf8At(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = lead >= 0xf0 && lead <= 0xf4   ? 4
-                         : lead >= 0xe0                 ? 3
-                         : lead >= 0xc2 && lead <= 0xdf ? 2
-                                                        : 0;
-    if (length == 0 || text.size() < length) return {0, 0};
-    char32_t point = lead & (0x7f >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xc0) != 0x80) return {0, 0};
-        point = point << 6 | (byte(i) & 0x3f);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < smallest[length] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff) return {0, 0};
-    return {length, point};
-}
 
 struct AsciiText {
     std::string text;  // empty with a problem
@@ -50,7 +31,7 @@ AsciiText asciiOnly(std::string_view text) {
         const char c = text[i];
         const auto opens = [&](std::string_view quote) { return text.substr(i, quote.size()) == quote; };
         if (static_cast<unsigned char>(c) >= 0x80) {
-            const auto [length, point] = utf8At(text.substr(i));
+            const auto [length, point] = frontend::utf8At(text.substr(i));
             const bool inBasic = in == In::basic || in == In::multiLineBasic;
             if (length == 0 || (!inBasic && in != In::comment)) {
                 out.line = line;
