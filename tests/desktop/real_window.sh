@@ -3,7 +3,8 @@
 # it shows (message box, icon, the window coming back where it was, under a window manager too, Ctrl+Q).
 # Usage: real_window.sh CASE PICTOLOCK_BINARY WORK_DIR
 set -eu
-case_name=$1 bin=$2 work=$3/$1 assets=$(dirname "$0")/../../assets
+here=$(cd "$(dirname "$0")" && pwd)
+case_name=$1 bin=$2 work=$3/$1 assets=$here/../../assets
 if [ -z "${PICTOLOCK_IN_XVFB:-}" ]; then
     command -v xvfb-run > /dev/null || { echo "xvfb-run is missing (package xvfb)" >&2; exit 1; }
     PICTOLOCK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
@@ -15,19 +16,7 @@ mkdir -p "$work/data"
 cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The id of the first window on screen named exactly NAME, waiting up to ten seconds for it.
-window_named() {
-    for _ in $(seq 100); do
-        for w in $(xwininfo -root -tree 2> /dev/null | sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\".*/\1/p"); do
-            if xwininfo -id "$w" 2> /dev/null | grep -q 'Map State: IsViewable'; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
+. "$here/window_named.sh"
 # Waits up to ten seconds for the process to end and answers its status.
 ended() {
     for _ in $(seq 100); do

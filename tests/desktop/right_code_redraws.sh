@@ -3,6 +3,7 @@
 # window's pixels by itself, with no further input, with and without a window manager and beside a busy core.
 # Usage: right_code_redraws.sh PICTOLOCK_BINARY WORK_DIR [RUNS]
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 bin=$1 work=$2/right-code-redraws runs=${3:-3}
 if [ -z "${PICTOLOCK_IN_XVFB:-}" ]; then
     command -v xvfb-run > /dev/null || { echo "xvfb-run is missing (package xvfb)" >&2; exit 1; }
@@ -17,18 +18,7 @@ rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-window_named() {
-    for _ in $(seq 100); do
-        for w in $(xwininfo -root -tree 2> /dev/null | sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\".*/\1/p"); do
-            if xwininfo -id "$w" 2> /dev/null | grep -q 'Map State: IsViewable'; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
+. "$here/window_named.sh"
 # Waits until the window's pixels stay the same for half a second (the intro over, a screen at rest).
 settle() {
     xwd -id "$1" -silent > "$2" 2> /dev/null || true
