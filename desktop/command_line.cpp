@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "desktop/plain_file.h"
+#include "frontend/key_table.h"
 
 namespace pictolock::desktop {
 namespace {
@@ -41,18 +42,8 @@ std::string commandLineHelp() {
            "  --script FILE      play the steps in FILE instead of taking input, then quit\n"
            "  --shots DIR        put the script's shots in DIR (by default the current folder)\n"
            "\n"
-           "Keys:\n"
-           "  menu               Left / Right choose the level, Enter starts it\n"
-           "  level              Left / Right choose a wheel, Up / Down turn it, a letter or digit turns it\n"
-           "                     to that symbol and chooses the next, Enter tries the code, ? asks for a\n"
-           "                     hint (so does H, on a lock without the letter H), Escape goes to the menu\n"
-           "  mouse              the wheel turns the lock's wheel under it; a click on a wheel's face steps "
-           "it\n"
-           "  info page          Escape closes it\n"
-           "  advertisement      Escape closes it once its countdown is over\n"
-           "  any screen         Tab / Shift+Tab frame the buttons in turn, Enter or Space presses the "
-           "framed one\n"
-           "  anywhere           F11 switches full screen and Escape leaves it, Ctrl+Q quits\n";
+           "Keys (F1 in the game shows them too; H asks for a hint only on a lock without the letter H):\n" +
+           frontend::keyTableText();
 }
 
 namespace {

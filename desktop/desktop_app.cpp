@@ -31,6 +31,7 @@
 #include "desktop/window_state.h"
 #include "desktop/x11_framebuffer.h"
 #include "frontend/answer_cues.h"
+#include "frontend/keyboard_play.h"
 #include "frontend/lock_input.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
@@ -130,7 +131,8 @@ public:
                                                    .houseAds = houseAds_},
                    config.settings),
           stage_(session_.stage()),
-          renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts, svgFonts) {
+          renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts, svgFonts),
+          keyboard_(session_, houseAds_, browser_, config.settings.fullEditionUrl) {
         if (framebuffer_) renderer_.useSdlRenderer(sdl_, framebuffer_->surface());
         // A right code: the solved level as it stands is kept for its lock to open over. A script sees
         // frames only in its shots, so it keeps one only when a shot falls inside the opening.
@@ -186,10 +188,6 @@ public:
 private:
     void afterScreenChange();
 
-    // Keyboard focus over the shown buttons, in reading order.
-    std::vector<std::string> focusableButtons() const;
-    void moveFocus(int step);
-    void keepFocusAfterPress(const std::string& pressed);
     void hoverAt(std::optional<SDL_Point> point);
     void handleEvents(SDL_Event* first);
 
@@ -198,8 +196,6 @@ private:
     void tapAt(int x, int y);
     void turnWheelAt(int x, int y, int clicks);
     void pressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
-    void actOnKey(SDL_Keycode key, Uint16 modifiers);
-    void forgetFocusIfLeft();
     bool tapIfShown(const std::string& path);
     void toggleFullscreen();
     void rememberWindowed();
@@ -260,9 +256,7 @@ private:
 
     // Transient front-end state: the keyboard's chosen wheel and button, the mouse's button, the answer
     // cues and notices, and the loop's bookkeeping.
-    int focusedWheel_ = 0;
-    std::string focusScreen_;
-    std::string focusedButton_;
+    frontend::KeyboardPlay keyboard_;
     std::string hoveredButton_;
     SDL_Cursor* handCursor_ = nullptr;
     std::optional<WindowState> windowed_;  // the last size and place the window had when not full-screen
@@ -277,9 +271,9 @@ private:
 
 FrameLayer App::layer() const {
     FrameLayer layer = session_.layer();
-    layer.focusedWheel = focusScreen_ == stage_.screen() ? focusedWheel_ : 0;
+    keyboard_.addTo(layer);
+    layer.desktopKeys = true;
     layer.houseAdAction = !config_.settings.fullEditionUrl.empty();  // with nowhere to lead, no action
-    layer.focusedButton = focusedButton_;
     layer.hoveredButton = hoveredButton_;
     return layer;
 }
@@ -305,7 +299,7 @@ bool App::shotDuringOpening() const {
 
 void App::afterScreenChange() {
     if (!session_.noteScreen()) return;
-    focusedButton_.clear();
+    keyboard_.screenChanged();
     if (!hoveredButton_.empty()) {
         hoveredButton_.clear();
         SDL_SetCursor(SDL_GetDefaultCursor());
@@ -318,63 +312,6 @@ void App::showNotice(std::string text) {
 
 void App::noticeProgressNotSaved() {
     showNotice("Progress cannot be saved");
-}
-
-std::vector<std::string> App::focusableButtons() const {
-    // Over the game, the advertisement's own buttons: its action, and its close button once it is there.
-    if (houseAds_ && houseAds_->onScreen()) {
-        std::vector<std::string> ad;
-        if (!config_.settings.fullEditionUrl.empty()) ad.emplace_back("houseAd/getFullEdition");
-        if (houseAds_->secondsBeforeClose() == 0) ad.emplace_back("houseAd/close");
-        return ad;
-    }
-    std::vector<std::pair<Box, std::string>> found;
-    for (const DrawItem& item : drawList(stage_, layout_, catalogue_)) {
-        const Control& c = *item.control;
-        if (c.kind() != ControlKind::Button) continue;
-        const std::string path = c.path();
-        if (stage_.tapRefusal(path) == TapRefusal::None) found.emplace_back(item.place.entry->box, path);
-    }
-    // Reading order: row by row from the top, each row from the left.
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
-    });
-    std::vector<std::string> paths;
-    for (auto& [box, path] : found) paths.push_back(std::move(path));
-    return paths;
-}
-
-// A pressed button may give way to another in its place (the sound switch's two halves) or be covered (the
-// "i" under its info page): the frame follows to the one that took its place, or goes.
-void App::keepFocusAfterPress(const std::string& pressed) {
-    const std::vector<std::string> buttons = focusableButtons();
-    if (std::find(buttons.begin(), buttons.end(), pressed) != buttons.end()) return;
-    focusedButton_.clear();
-    const auto was = layout_.place(catalogue_, stage_.screen(), pressed);
-    if (!was) return;
-    for (const std::string& other : buttons) {
-        const auto place = layout_.place(catalogue_, stage_.screen(), other);
-        if (place && place->entry->box == was->entry->box) {
-            focusedButton_ = other;
-            return;
-        }
-    }
-}
-
-void App::moveFocus(int step) {
-    const std::vector<std::string> buttons = focusableButtons();
-    if (buttons.empty()) {
-        focusedButton_.clear();
-        return;
-    }
-    const auto at = std::find(buttons.begin(), buttons.end(), focusedButton_);
-    const int count = static_cast<int>(buttons.size());
-    int index = 0;
-    if (at == buttons.end())
-        index = step > 0 ? 0 : count - 1;
-    else
-        index = ((static_cast<int>(at - buttons.begin()) + step) % count + count) % count;
-    focusedButton_ = buttons[static_cast<size_t>(index)];
 }
 
 void App::hoverAt(std::optional<SDL_Point> point) {
@@ -424,7 +361,8 @@ bool App::tapIfShown(const std::string& path) {
 }
 
 void App::tapAt(int x, int y) {
-    if (session_.holdsInput()) return;  // the solved level is opening
+    if (session_.holdsInput()) return;       // the solved level is opening
+    if (keyboard_.closeKeysOnTap()) return;  // a click on the keys list only closes it
     if (houseAds_ && houseAds_->onScreen()) {
         // The advertisement covers the game and takes every tap; its close button (once its countdown is
         // over) and its one action do something.
@@ -435,7 +373,6 @@ void App::tapAt(int x, int y) {
             browser_.openUrl(config_.settings.fullEditionUrl);
         return;
     }
-    if (focusedButton_.starts_with("houseAd/")) focusedButton_.clear();
     const std::string path = buttonAt(drawList(stage_, layout_, catalogue_), x, y);
     if (!path.empty()) {
         stage_.tap(path);
@@ -444,12 +381,14 @@ void App::tapAt(int x, int y) {
         if (const auto wheel = frontend::wheelFaceAt(layout_, catalogue_, *level, x, y))
             tapIfShown(lockPath(*level, LockPart::StepForward, *wheel));
     }
-    forgetFocusIfLeft();
+    keyboard_.afterPointer();
     afterScreenChange();
 }
 
 void App::turnWheelAt(int x, int y, int clicks) {
-    if (session_.holdsInput() || (houseAds_ && houseAds_->onScreen()) || stage_.isShown("infoPage")) return;
+    if (session_.holdsInput() || (houseAds_ && houseAds_->onScreen()) || stage_.isShown("infoPage") ||
+        keyboard_.keysShown())
+        return;
     const LevelSpec* level = levelOnScreen();
     const auto wheel = level ? frontend::wheelAt(layout_, catalogue_, *level, x, y) : std::nullopt;
     if (!wheel) return;
@@ -457,21 +396,43 @@ void App::turnWheelAt(int x, int y, int clicks) {
     for (int i = 0; i < std::min(std::abs(clicks), 10); ++i) tapIfShown(lockPath(*level, step, *wheel));
 }
 
-void App::forgetFocusIfLeft() {
-    // The chosen wheel belongs to one visit of one level; a new screen starts without one.
-    if (stage_.screen() != focusScreen_) {
-        focusScreen_.clear();
-        focusedWheel_ = 0;
+namespace {
+
+// The game's own key for an SDL key: letters and digits (the keypad's too) as the symbols they type.
+frontend::KeyPress gameKey(SDL_Keycode key, Uint16 modifiers) {
+    using frontend::Key;
+    frontend::KeyPress press{.shift = (modifiers & KMOD_SHIFT) != 0};
+    switch (key) {
+        case SDLK_TAB: press.key = Key::Tab; break;
+        case SDLK_LEFT: press.key = Key::Left; break;
+        case SDLK_RIGHT: press.key = Key::Right; break;
+        case SDLK_UP: press.key = Key::Up; break;
+        case SDLK_DOWN: press.key = Key::Down; break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: press.key = Key::Enter; break;
+        case SDLK_SPACE: press.key = Key::Space; break;
+        case SDLK_ESCAPE: press.key = Key::Escape; break;
+        case SDLK_F1: press.key = Key::F1; break;
+        case SDLK_QUESTION: press = {.key = Key::Symbol, .symbol = '?'}; break;
+        case SDLK_SLASH:
+            if (press.shift) press = {.key = Key::Symbol, .symbol = '?', .shift = true};
+            break;
+        case SDLK_KP_0: press = {.key = Key::Symbol, .symbol = '0'}; break;
+        default:
+            if (key >= SDLK_a && key <= SDLK_z)
+                press = {Key::Symbol, static_cast<char>('A' + (key - SDLK_a))};
+            if (key >= SDLK_0 && key <= SDLK_9)
+                press = {Key::Symbol, static_cast<char>('0' + (key - SDLK_0))};
+            if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+                press = {Key::Symbol, static_cast<char>('1' + (key - SDLK_KP_1))};
     }
+    return press;
 }
 
+}  // namespace
+
+// The desktop's own keys (quitting, full screen) come first; every other key is the game's.
 void App::pressKey(SDL_Keycode key, Uint16 modifiers) {
-    actOnKey(key, modifiers);
-    forgetFocusIfLeft();
-    afterScreenChange();
-}
-
-void App::actOnKey(SDL_Keycode key, Uint16 modifiers) {
     if (key == SDLK_q && (modifiers & KMOD_CTRL)) {
         exit_.requested = true;  // as the exit button does
         return;
@@ -480,79 +441,8 @@ void App::actOnKey(SDL_Keycode key, Uint16 modifiers) {
     // Escape first gives the desktop back: out of full screen, then out of the overlay or the level.
     if (key == SDLK_ESCAPE && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         return toggleFullscreen();
-    if (session_.holdsInput()) return;
-    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
-    if (key == SDLK_TAB) return moveFocus(modifiers & KMOD_SHIFT ? -1 : 1);
-    if (houseAds_ && houseAds_->onScreen()) {
-        if (key == SDLK_ESCAPE) houseAds_->close();
-        if ((enter || key == SDLK_SPACE) && focusedButton_ == "houseAd/getFullEdition")
-            browser_.openUrl(config_.settings.fullEditionUrl);
-        if ((enter || key == SDLK_SPACE) && focusedButton_ == "houseAd/close") houseAds_->close();
-        if (!houseAds_->onScreen()) focusedButton_.clear();
-        return;
-    }
-    if ((enter || key == SDLK_SPACE) && !focusedButton_.empty()) {
-        // The button the Tab key reached, if it can still be pressed.
-        const std::vector<std::string> buttons = focusableButtons();
-        if (std::find(buttons.begin(), buttons.end(), focusedButton_) != buttons.end()) {
-            const std::string pressed = focusedButton_;
-            stage_.tap(pressed);
-            keepFocusAfterPress(pressed);
-            return;
-        }
-        focusedButton_.clear();
-    }
-    if (key == SDLK_ESCAPE) {
-        if (stage_.isShown("infoPage"))
-            tapIfShown("infoPage/buttonGoToMenu");
-        else
-            tapIfShown("buttonMenu");
-        return;
-    }
-    if (stage_.isShown("infoPage")) return;  // the overlay takes no other keys
-    if (stage_.screen() == "Menu") {
-        if (key == SDLK_LEFT)
-            tapIfShown("arrowLeftLevel");
-        else if (key == SDLK_RIGHT)
-            tapIfShown("arrowRightLevel");
-        else if (enter)
-            tapIfShown("buttonStart");
-        return;
-    }
-    const LevelSpec* level = levelOnScreen();
-    if (!level) return;
-    if (focusScreen_ != stage_.screen()) {
-        focusScreen_ = stage_.screen();
-        focusedWheel_ = 0;
-    }
-    const int wheels = level->wheelCount;
-    // A letter or digit key: its symbol, as typed on the keyboard's face.
-    char typed = 0;
-    if (key >= SDLK_a && key <= SDLK_z) typed = static_cast<char>('A' + (key - SDLK_a));
-    if (key >= SDLK_0 && key <= SDLK_9) typed = static_cast<char>('0' + (key - SDLK_0));
-    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) typed = static_cast<char>('1' + (key - SDLK_KP_1));
-    if (key == SDLK_KP_0) typed = '0';
-    // H asks for a hint, but on a lock of letters it is a letter like any other; ? asks on every lock.
-    const bool hintKey = (key == SDLK_h && !inAlphabet(level->alphabet, 'H')) || key == SDLK_QUESTION ||
-                         (key == SDLK_SLASH && (modifiers & KMOD_SHIFT));
-    if (key == SDLK_LEFT || key == SDLK_RIGHT) {
-        const int step = key == SDLK_LEFT ? -1 : 1;
-        focusedWheel_ = focusedWheel_ == 0 ? 1 : std::clamp(focusedWheel_ + step, 1, wheels);
-    } else if (key == SDLK_UP || key == SDLK_DOWN) {
-        if (focusedWheel_ == 0) focusedWheel_ = 1;
-        tapIfShown(
-            lockPath(*level, key == SDLK_UP ? LockPart::StepForward : LockPart::StepBack, focusedWheel_));
-    } else if (enter) {
-        tapIfShown(lockPath(*level, LockPart::Submit));
-    } else if (hintKey) {
-        tapIfShown("buttonHint");
-    } else if (typed && inAlphabet(level->alphabet, typed)) {
-        // The chosen wheel turns to the symbol typed, and the next wheel is chosen, as a code is typed.
-        if (focusedWheel_ == 0) focusedWheel_ = 1;
-        for (const std::string& tap : frontend::tapsToDial(stage_, *level, focusedWheel_, typed))
-            tapIfShown(tap);
-        focusedWheel_ = std::min(focusedWheel_ + 1, wheels);
-    }
+    keyboard_.press(gameKey(key, modifiers));
+    afterScreenChange();
 }
 
 void App::rememberWindowed() {

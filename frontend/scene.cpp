@@ -8,6 +8,7 @@
 #include "app/screen_id.h"
 #include "frontend/confetti.h"
 #include "frontend/draw_list.h"
+#include "frontend/keys_overlay.h"
 #include "levels/lock_paths.h"
 
 namespace pictolock::frontend {
@@ -224,6 +225,10 @@ Scene composeScene(const Stage& stage, const Layout& layout, const LevelCatalogu
                              .rgb = p.rgb});
     }
     piecesBelow(INT_MAX);
+    if (layer.keysShown) {
+        Scene keys = keysOverlay(layer.desktopKeys);
+        scene.insert(scene.end(), keys.begin(), keys.end());
+    }
     addNotice(scene, layout, layer);
     return scene;
 }

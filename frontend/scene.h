@@ -32,6 +32,8 @@ struct FrameLayer {
     int openedLevel = 0;               // the solved level whose lock opens
     std::optional<double> confetti{};  // 0..1 through the end screen's confetti
     std::string notice{};              // a short line for the player over the game; empty for none
+    bool keysShown = false;            // the list of the game's keys over everything (F1)
+    bool desktopKeys = false;          // the list names the desktop's own keys too
 
     bool operator==(const FrameLayer&) const = default;
 };

@@ -1,11 +1,13 @@
 // The command line: every flag in both forms, and a one-line complaint for each thing the game cannot use.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "desktop/command_line.h"
+#include "frontend/key_table.h"
 
 namespace pictolock::desktop {
 namespace {
@@ -61,10 +63,16 @@ TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheBuild) {
                              "--renderer software|accelerated"}) {
         EXPECT_NE(helpExit.text.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }
-    // The window's limits as they are applied, and the keys of every screen.
+    // The window's limits as they are applied, and every key of the table the game's keys list shows.
     EXPECT_NE(helpExit.text.find("W 270 to 10000, H 480 to 10000"), std::string::npos);
-    for (const char* keys : {"Enter tries the code", "? asks for a", "Tab / Shift+Tab", "F11", "Ctrl+Q", "mouse"})
-        EXPECT_NE(helpExit.text.find(keys), std::string::npos) << keys;
+    for (const frontend::KeyRow& row : frontend::keyTable()) {
+        bool listed = false;
+        std::istringstream lines(helpExit.text);
+        for (std::string line; std::getline(lines, line);)
+            listed = listed ||
+                     (line.starts_with("    " + std::string(row.keys) + " ") && line.ends_with(row.does));
+        EXPECT_TRUE(listed) << row.keys << " " << row.does;
+    }
 
     const auto version = parse({"--version"});
     ASSERT_TRUE(std::holds_alternative<CommandLineExit>(version));
