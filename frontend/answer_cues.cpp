@@ -20,6 +20,7 @@ void AnswerCues::refused(std::vector<std::pair<std::string, std::string>> wrongS
 }
 
 void AnswerCues::endReached(Millis now) {
+    if (reducedMotion_) return;
     confettiStart_ = now;
 }
 
@@ -46,12 +47,12 @@ std::optional<double> AnswerCues::progress(const std::optional<Millis>& start, M
 }
 
 std::optional<double> AnswerCues::opening(Millis now) const {
-    return progress(openingStart_, openingLength, now);
+    return progress(openingStart_, reducedMotion_ ? reducedOpeningLength : openingLength, now);
 }
 
 double AnswerCues::shakeOffset(Millis now) const {
     const auto t = progress(shakeStart_, shakeLength, now);
-    if (!t) return 0.0;
+    if (!t || reducedMotion_) return 0.0;
     // Four swings, each smaller than the one before, ending at rest.
     return shakeAmplitude * (1.0 - *t) * std::sin(2.0 * std::numbers::pi * 4.0 * *t);
 }

@@ -24,6 +24,12 @@ public:
     static constexpr Millis wrongCodeHeld{120};
     static constexpr Millis confettiLength{3500};
     static constexpr double shakeAmplitude = 18.0;  // design px
+    // For a player who asked the system for less motion: the lock opens in a blink, never shakes, and no
+    // confetti falls.
+    static constexpr Millis reducedOpeningLength{150};
+
+    void setReducedMotion(bool reduced) { reducedMotion_ = reduced; }
+    bool reducedMotion() const { return reducedMotion_; }
 
     // A right code: the solved level is shown opening from `now` on.
     void opened(int levelNumber, Millis now);
@@ -61,6 +67,7 @@ private:
     std::optional<Millis> shakeStart_;
     std::vector<std::pair<std::string, std::string>> wrongSymbols_;
     std::optional<Millis> confettiStart_;
+    bool reducedMotion_ = false;
 };
 
 // What each wheel of the level shows now, by its text's path: a wrong code as it was tried.

@@ -72,6 +72,10 @@ public:
     void progressNotSaved();
     void progressSaved() { savingNoticed_ = false; }
 
+    // The player asked the system for less motion: the answer cues keep still (see AnswerCues).
+    void setReducedMotion(bool reduced) { cues_.setReducedMotion(reduced); }
+    bool reducedMotion() const { return cues_.reducedMotion(); }
+
     // While the solved level's lock opens the game takes no taps or keys.
     bool holdsInput() const { return cues_.holdsInput(clock_.now()); }
     bool shaking() const { return cues_.shaking(clock_.now()); }

@@ -56,6 +56,24 @@ TEST(AnswerCues, AWrongCodeSwingsTheLockBothWaysAndComesToRestWithTheWrongSymbol
     EXPECT_EQ(cues.heldSymbols(AnswerCues::wrongCodeHeld), nullptr) << "then the wheels are seen turned back";
 }
 
+TEST(AnswerCues, WithLessMotionTheLockOpensInABlinkNeverShakesAndNoConfettiFalls) {
+    AnswerCues cues;
+    cues.setReducedMotion(true);
+    cues.opened(3, Millis{0});
+    EXPECT_TRUE(cues.holdsInput(AnswerCues::reducedOpeningLength - Millis{1}));
+    EXPECT_FALSE(cues.opening(AnswerCues::reducedOpeningLength));
+    EXPECT_LT(AnswerCues::reducedOpeningLength, AnswerCues::openingLength);
+
+    cues.refused({{"level8/codeDecimal1/codeDecimalText", "7"}}, Millis{1000});
+    for (Millis t{1000}; t < Millis{1000} + AnswerCues::shakeLength; t += Millis{1})
+        EXPECT_EQ(cues.shakeOffset(t), 0.0);
+    EXPECT_NE(cues.heldSymbols(Millis{1000}), nullptr) << "the wrong code is still seen for a moment";
+
+    cues.screenShown("TheEnd", Millis{5000});
+    EXPECT_FALSE(cues.confetti(Millis{5000}));
+    EXPECT_FALSE(cues.moving(Millis{5000}));
+}
+
 TEST(AnswerCues, ARightCodeDuringAShakeEndsTheShakeAndLeavingTheScreenEndsIt) {
     AnswerCues cues;
     cues.refused({}, Millis{0});
