@@ -11,8 +11,21 @@
 
 namespace pictolock::frontend {
 
-// A key as the game reads it; each front end names its own keys this way.
-enum class Key { Other, Tab, Left, Right, Up, Down, Enter, Space, Escape, F1, Symbol };
+// A key as the game reads it; each front end names its own keys this way (the page by these numbers, in
+// web/js/page.js).
+enum class Key {
+    Other = 0,
+    Tab = 1,
+    Left = 2,
+    Right = 3,
+    Up = 4,
+    Down = 5,
+    Enter = 6,
+    Space = 7,
+    Escape = 8,
+    F1 = 9,
+    Symbol = 10
+};
 
 struct KeyPress {
     Key key = Key::Other;

@@ -56,6 +56,7 @@ EMSCRIPTEN_KEEPALIVE WebApp* pictolock_start() {
     takeSettings(pictolock::web::page::settingsLines(), config.settings);
     config.analytics = pictolock::web::page::analyticsOn();
     config.houseAds = !pictolock::web::page::adsNone();
+    config.reducedMotion = pictolock::web::page::reducedMotion();
     // The game lives as long as the page: the page's own end is the game's.
     auto* app = new WebApp(config, *parse.layout);
     app->start();
@@ -68,6 +69,25 @@ EMSCRIPTEN_KEEPALIVE void pictolock_loadProgress(WebApp* app, double loaded, dou
 
 EMSCRIPTEN_KEEPALIVE void pictolock_loadComplete(WebApp* app) {
     app->loadComplete();
+}
+
+// A key the page passed on (see Key in frontend/keyboard_play.h for `kind`); answers 1 when the game reads
+// it, so the browser does nothing more with it.
+EMSCRIPTEN_KEEPALIVE int pictolock_key(WebApp* app, int kind, int symbol, int shift) {
+    return app->keyDown(kind, symbol, shift != 0) ? 1 : 0;
+}
+
+// The page's own focus or press on the button mirrored at `index` of the last mirror (js/mirror.js).
+EMSCRIPTEN_KEEPALIVE void pictolock_focusMirrored(WebApp* app, int index) {
+    app->focusMirrored(index);
+}
+EMSCRIPTEN_KEEPALIVE void pictolock_pressMirrored(WebApp* app, int index) {
+    app->pressMirrored(index);
+}
+
+// The player's system asks for less motion, or no longer does.
+EMSCRIPTEN_KEEPALIVE void pictolock_setReducedMotion(WebApp* app, int reduced) {
+    app->setReducedMotion(reduced != 0);
 }
 
 }  // extern "C"

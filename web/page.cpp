@@ -1,5 +1,6 @@
-// The page's JavaScript reached through EM_JS: each call hands plain values to `pictolockPage` (js/page.js)
-// or, for the saved progress, `pictolockStorage` (js/storage.js).
+// The page's JavaScript reached through EM_JS: each call hands plain values to `pictolockPage` (js/page.js),
+// for the saved progress to `pictolockStorage` (js/storage.js), for assistive technology to `pictolockMirror`
+// (js/mirror.js).
 #include "web/page.h"
 
 #include <emscripten/emscripten.h>
@@ -53,13 +54,15 @@ EM_JS(void, pictolock_page_open, (const char* url, int length),
 EM_JS(void, pictolock_page_report, (const char* line, int length),
       { pictolockPage.report(UTF8ToString(line, length)); });
 EM_JS(void, pictolock_page_exited, (), { pictolockPage.showExited(); });
+EM_JS(void, pictolock_page_mirror, (const void* app, const char* lines, int length),
+      { pictolockMirror.show(app, UTF8ToString(lines, length)); });
 
 namespace pictolock::web::page {
 
 namespace {
 // The numbers js/page.js answers textFor and flagFor by.
 constexpr int settingsText = 0, layoutFile = 1;
-constexpr int analyticsFlag = 0, noAdsFlag = 1;
+constexpr int analyticsFlag = 0, noAdsFlag = 1, reducedMotionFlag = 2;
 
 int length(std::string_view text) {
     return static_cast<int>(text.size());
@@ -77,6 +80,9 @@ bool analyticsOn() {
 }
 bool adsNone() {
     return pictolock_page_flag(noAdsFlag) != 0;
+}
+bool reducedMotion() {
+    return pictolock_page_flag(reducedMotionFlag) != 0;
 }
 
 void startLoading(const void* app, std::string_view files) {
@@ -116,6 +122,9 @@ void report(std::string_view line) {
 }
 void showExited() {
     pictolock_page_exited();
+}
+void showMirror(const void* app, std::string_view lines) {
+    pictolock_page_mirror(app, lines.data(), length(lines));
 }
 
 }  // namespace pictolock::web::page

@@ -10,7 +10,8 @@ namespace pictolock::web::page {
 // What the page found before the game started: settings checked, the layout file and the address's choices.
 std::string settingsLines();  // "key\tvalue" lines, for the keys settings.json set
 bool analyticsOn();
-bool adsNone();  // the address asked for no advertising (?ads=none)
+bool adsNone();        // the address asked for no advertising (?ads=none)
+bool reducedMotion();  // the player's system asks for less motion (prefers-reduced-motion)
 std::string layoutText();
 
 // Starts fetching the asset files (one relative path a line); the page reports back to `app` as they come.
@@ -37,5 +38,8 @@ void openUrl(std::string_view url);
 void report(std::string_view line);
 // The game has ended: the canvas goes, sound stops, the page offers to play again.
 void showExited();
+// What assistive technology is shown of the frame (frontend/access_mirror.h's lines); the page answers `app`
+// through pictolock_focusMirrored and pictolock_pressMirrored.
+void showMirror(const void* app, std::string_view lines);
 
 }  // namespace pictolock::web::page

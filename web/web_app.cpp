@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <vector>
 
 #include "frontend/draw_list.h"
+#include "web/spoken_names_text.h"
 
 namespace pictolock::web {
 
@@ -88,6 +90,13 @@ WebApp::WebApp(const WebConfig& config, Layout layout)
                                                                                 .analytics = *analytics_,
                                                                                 .houseAds = houseAds_},
                                                 config.settings);
+    session_->setReducedMotion(config.reducedMotion);
+    keyboard_ = std::make_unique<frontend::KeyboardPlay>(*session_, houseAds_, browser_, fullEditionUrl_);
+    std::string fault;
+    if (auto names = frontend::SpokenNames::parse(spokenNamesText(), fault))
+        names_ = std::move(*names);
+    else
+        std::fputs(("pictolock: assets/spoken_names.txt: " + fault + "\n").c_str(), stderr);
     // The solved level's frame is kept, as it was, for its lock to open over.
     session_->onLevelSolved([this](const frontend::FrameLayer& kept) {
         commands_.keepSolvedLevel(stage().screen(),
@@ -204,6 +213,11 @@ void WebApp::releaseAt(int id, std::optional<page::Point> point) {
     if (press == presses_.end() || exited_) return;
     const std::string target = press->second;
     presses_.erase(press);
+    if (keyboard_->closeKeysOnTap()) {  // a tap on the keys list only closes it
+        drawIfChanged(false);
+        afterEvent();
+        return;
+    }
     if (target.empty() || !point || holdsInput() || targetAt(*point) != target) return;
     if (target == "houseAd/close")
         houseAds_->close();
@@ -212,9 +226,64 @@ void WebApp::releaseAt(int id, std::optional<page::Point> point) {
     else
         stage().tap(target);
     if (exited_) return;
+    keyboard_->afterPointer();
+    noteScreen();
     // The tap's effect is drawn now, in the same frame as the touch, not at the next animation frame.
     drawIfChanged(false);
     afterEvent();
+}
+
+bool WebApp::keyDown(int kind, int symbol, bool shift) {
+    using frontend::Key;
+    if (exited_ || kind <= static_cast<int>(Key::Other) || kind > static_cast<int>(Key::Symbol)) return false;
+    const auto key = static_cast<Key>(kind);
+    if (key == Key::Symbol && (symbol <= 0 || symbol > 127)) return false;
+    keyboard_->press(
+        {.key = key, .symbol = static_cast<char>(key == Key::Symbol ? symbol : 0), .shift = shift});
+    if (exited_) return true;
+    noteScreen();
+    drawIfChanged(false);
+    afterEvent();
+    return true;
+}
+
+void WebApp::focusMirrored(int index) {
+    if (exited_ || index < 0 || static_cast<size_t>(index) >= mirror_.buttons.size()) return;
+    keyboard_->focusOn(mirror_.buttons[static_cast<size_t>(index)].path);
+    drawIfChanged(false);
+    afterEvent();
+}
+
+// As Space on the framed button: the page's own activation of the button (a screen reader's double tap,
+// Enter or Space on it) taps what it stands for.
+void WebApp::pressMirrored(int index) {
+    if (exited_ || index < 0 || static_cast<size_t>(index) >= mirror_.buttons.size()) return;
+    const std::string path = mirror_.buttons[static_cast<size_t>(index)].path;
+    keyboard_->focusOn(path);
+    if (keyboard_->focusedButton() != path) return;
+    keyboard_->press({.key = frontend::Key::Space});
+    if (exited_) return;
+    noteScreen();
+    drawIfChanged(false);
+    afterEvent();
+}
+
+void WebApp::setReducedMotion(bool reduced) {
+    session_->setReducedMotion(reduced);
+}
+
+void WebApp::noteScreen() {
+    if (session_->noteScreen()) keyboard_->screenChanged();
+}
+
+// What assistive technology is shown changes with the frame: sent when it changed, with what to announce.
+void WebApp::showMirror() {
+    frontend::Mirror now = frontend::mirrorOf(*session_, *keyboard_, names_);
+    if (mirrorShown_ && now == mirror_) return;
+    const std::string said = frontend::announcement(mirror_, now, names_);
+    mirror_ = std::move(now);
+    mirrorShown_ = true;
+    page::showMirror(this, frontend::mirrorLines(mirror_, said));
 }
 
 void WebApp::setHidden(bool hidden) {
@@ -231,7 +300,7 @@ void WebApp::setHidden(bool hidden) {
 // between, and the loop ticks on while the session has a reason to.
 void WebApp::afterEvent() {
     if (exited_) return;
-    session_->noteScreen();
+    noteScreen();
     drawWanted_ = true;
     requestFrames();
 }
@@ -292,13 +361,14 @@ void WebApp::showNotice(std::string text) {
 
 frontend::FrameLayer WebApp::layer() const {
     frontend::FrameLayer layer = session_->layer();
+    keyboard_->addTo(layer);
     layer.houseAdAction = !fullEditionUrl_.empty();  // with nowhere to lead, the ad offers no action
     return layer;
 }
 
 void WebApp::drawIfChanged(bool force) {
     if (exited_) return;
-    session_->noteScreen();
+    noteScreen();
     drawWanted_ = false;
     // Only a frame that shows something new goes to the page.
     auto shown = std::pair(stage().revision(), layer());
@@ -307,6 +377,7 @@ void WebApp::drawIfChanged(bool force) {
         frontend::composeScene(stage(), layout_, session_->catalogue(), shown.second);
     page::drawFrame(commands_.commands(stage().screen(), scene));
     lastDrawn_ = std::move(shown);
+    showMirror();
 }
 
 // The page cannot close its own tab: the game stops here, at once, and the page offers to play again.

@@ -13,8 +13,11 @@
 #include "app/game.h"
 #include "app/layout.h"
 #include "app/settings.h"
+#include "frontend/access_mirror.h"
+#include "frontend/keyboard_play.h"
 #include "frontend/play_session.h"
 #include "frontend/scene.h"
+#include "frontend/spoken_names.h"
 #include "platform/feedback.h"
 #include "web/frame_commands.h"
 #include "web/page.h"
@@ -26,6 +29,7 @@ struct WebConfig {
     Settings settings = defaultSettings();
     bool analytics = true;
     bool houseAds = true;  // false: the provider that answers every request with a failure
+    bool reducedMotion = false;
 };
 
 class WebApp final {
@@ -51,6 +55,13 @@ public:
     void releaseAt(int id, std::optional<page::Point> point);
     void forget(int id) { presses_.erase(id); }
     void setHidden(bool hidden);
+    // A key (frontend::Key's number, and the symbol typed for Key::Symbol); answers whether the game reads
+    // it.
+    bool keyDown(int kind, int symbol, bool shift);
+    // The page's focus on, or a press of, a button of the last mirror, by its place in it.
+    void focusMirrored(int index);
+    void pressMirrored(int index);
+    void setReducedMotion(bool reduced);
 
 private:
     void showNotice(std::string text);
@@ -60,6 +71,8 @@ private:
 
     std::string targetAt(page::Point p) const;
     void afterEvent();
+    void noteScreen();  // a new screen: the keyboard's frame starts again
+    void showMirror();
     bool wantsTicks() const;
     void requestFrames();  // the next animation frame, if anything moves
     void requestFrame();   // the next animation frame, whatever moves
@@ -86,6 +99,10 @@ private:
     frontend::HouseAds* houseAds_ = nullptr;
     std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<frontend::PlaySession> session_;
+    std::unique_ptr<frontend::KeyboardPlay> keyboard_;
+    frontend::SpokenNames names_;
+    frontend::Mirror mirror_;  // what assistive technology was last shown
+    bool mirrorShown_ = false;
 
     std::map<int, std::string> presses_;  // touch (or the mouse, -1) → the button it went down on
     bool drawWanted_ = true;              // something happened that the next animation frame is to draw

@@ -587,8 +587,11 @@
   // A new size or pixel ratio: the same frame again, at the new size.
   function resized() {
     if (ended || !view) return;
+    // A pinch's zoom only magnifies the page: the game's layout stays as it is.
+    if (window.visualViewport && window.visualViewport.scale > 1.001) return;
     measure();
     if (lastFrame !== null) show(lastFrame);
+    window.pictolockMirror.replace();
   }
 
   // --- Sound --------------------------------------------------------------------------------------------
@@ -662,6 +665,7 @@
     pendingCues.length = 0;
     if (audio) audio.close().catch(() => {});
     canvas.hidden = true;
+    window.pictolockMirror.hides.hidden = true;
     exitedPage.hidden = false;
   }
 
@@ -669,7 +673,7 @@
 
   window.pictolockPage = {
     textFor: (which) => (which === 0 ? started.settingsLines : started.layout),
-    flagFor: (which) => (which === 0 ? started.analytics : started.adsNone),
+    flagFor: (which) => [started.analytics, started.adsNone, lessMotion.matches][which],
     startLoading: (app, list) => {
       loadAssets(app, list).catch((fault) => showMessage(`The game could not load: ${fault}`));
     },
@@ -699,7 +703,7 @@
     lastBoxes = new Map(pieces.map((c) => [c.path, { x: c.x, y: c.y, w: c.w, h: c.h }]));
     framesDrawn += 1;
     root.dataset.drawnScreen = (frame.find((c) => c.kind === "S") || { screen: "" }).screen;
-    root.dataset.drawnOverlay = find("A", "infoPage") ? "infoPage" : "";
+    root.dataset.drawnOverlay = find("T", "keys/title") ? "keys" : find("A", "infoPage") ? "infoPage" : "";
     root.dataset.drawnHint = (find("T", "textHint") || { text: "" }).text;
     root.dataset.drawnAd = find("A", "houseAd") ? "house" : "";
     root.dataset.drawnNotice = (find("T", "notice") || { text: "" }).text;
@@ -715,6 +719,39 @@
     const box = lastBoxes.get(path);
     return box ? { x: box.x, y: box.y, w: box.w, h: box.h } : null;
   };
+
+  // --- Keys ---------------------------------------------------------------------------------------------
+
+  // The game's keys by the names browsers give them, as frontend::Key numbers them; Tab is the page's own
+  // (it goes from one mirrored button to the next, js/mirror.js), and so are Enter and Space on such a button.
+  const keyKinds = new Map([
+    ["ArrowLeft", 2],
+    ["ArrowRight", 3],
+    ["ArrowUp", 4],
+    ["ArrowDown", 5],
+    ["Enter", 6],
+    [" ", 7],
+    ["Escape", 8],
+    ["F1", 9],
+  ]);
+  const symbolKind = 10;
+  const lessMotion = window.matchMedia("(prefers-reduced-motion: reduce)");
+
+  function listenToKeys(app) {
+    window.addEventListener("keydown", (event) => {
+      if (ended || event.ctrlKey || event.altKey || event.metaKey || event.isComposing) return;
+      const onMirror = event.target instanceof HTMLButtonElement && event.target.dataset.path !== undefined;
+      if (onMirror && (event.key === "Enter" || event.key === " ")) return;
+      let kind = keyKinds.get(event.key) || 0;
+      let symbol = 0;
+      if (!kind && /^[A-Za-z0-9?]$/.test(event.key)) {
+        kind = symbolKind;
+        symbol = event.key.charCodeAt(0);
+      }
+      if (kind && Module._pictolock_key(app, kind, symbol, event.shiftKey ? 1 : 0)) event.preventDefault();
+    });
+    lessMotion.addEventListener("change", () => Module._pictolock_setReducedMotion(app, lessMotion.matches ? 1 : 0));
+  }
 
   // --- Start --------------------------------------------------------------------------------------------
 
@@ -766,7 +803,9 @@
     await Promise.all([fonts, loadAsset("ui/loading.svg"), loadAsset("ui/loading-bar.svg"), storage]);
     await runtime;
     measure();
-    if (!Module._pictolock_start()) showMessage("The game could not load: assets/layout.txt is not readable");
+    const app = Module._pictolock_start();
+    if (app) listenToKeys(app);
+    else showMessage("The game could not load: assets/layout.txt is not readable");
   }
 
   boot().catch((fault) => showMessage(`The game could not start: ${fault.message || fault}`));
