@@ -81,6 +81,10 @@ class DriverTab {
   close() {
     return this.page.close();
   }
+  // A key pressed and let go on the page, by its KeyboardEvent.key name ("Enter", "ArrowUp", "F1", "7").
+  pressKey(key) {
+    return this.page.keyboard.press(key);
+  }
 }
 
 // --- Chromium -----------------------------------------------------------------------------------------------
@@ -288,6 +292,20 @@ class WebKitTab {
       .press()
       .release()
       .perform();
+  }
+  async pressKey(key) {
+    const { Key } = require("selenium-webdriver");
+    const named = {
+      Enter: Key.ENTER,
+      Escape: Key.ESCAPE,
+      Tab: Key.TAB,
+      F1: Key.F1,
+      ArrowUp: Key.ARROW_UP,
+      ArrowDown: Key.ARROW_DOWN,
+      ArrowLeft: Key.ARROW_LEFT,
+      ArrowRight: Key.ARROW_RIGHT,
+    };
+    await this.session.actions().sendKeys(named[key] || key).perform();
   }
   reload() {
     return this.session.navigate().refresh();

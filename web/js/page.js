@@ -707,6 +707,7 @@
     root.dataset.drawnHint = (find("T", "textHint") || { text: "" }).text;
     root.dataset.drawnAd = find("A", "houseAd") ? "house" : "";
     root.dataset.drawnNotice = (find("T", "notice") || { text: "" }).text;
+    root.dataset.drawnFocus = (frame.find((c) => c.kind === "F") || { path: "" }).path;
     root.dataset.frames = String(framesDrawn);
   }
 
