@@ -41,7 +41,9 @@ int onTouch(int type, const EmscriptenTouchEvent* event, void* data) {
         else
             app.forget(id);
     }
-    return EM_TRUE;  // no zoom, no scroll and no mouse events made up after the touch
+    // The touch's end is the game's, with no mouse events made up after it. Its start is left to the browser,
+    // whose touch-action lets a second finger pinch a zoom but never pans or zooms on a double tap.
+    return type == EMSCRIPTEN_EVENT_TOUCHEND ? EM_TRUE : EM_FALSE;
 }
 
 int onMouse(int type, const EmscriptenMouseEvent* event, void* data) {
