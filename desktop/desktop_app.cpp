@@ -316,7 +316,7 @@ void App::noticeProgressNotSaved() {
 
 void App::hoverAt(std::optional<SDL_Point> point) {
     std::string under;
-    if (point && !(houseAds_ && houseAds_->onScreen())) {
+    if (point && !(houseAds_ && houseAds_->onScreen()) && !keyboard_.keysShown()) {
         under = buttonAt(drawList(stage_, layout_, catalogue_), point->x, point->y);
         if (!under.empty() && stage_.tapRefusal(under) != TapRefusal::None) under.clear();
     }
