@@ -290,6 +290,27 @@ def two_games_at_once_send_the_kept_reports_once(game):
     stub.stop()
 
 
+def the_info_page_switch_starts_and_stops_sending(game):
+    stub = CollectorStub(SITE)
+    game.settings(stub.url())
+    game.play("usage-switch-on.script")
+    arrivals_are_well_formed(stub)
+    check(len(stub.arrived) == 1, "%d requests after the switch was turned on" % len(stub.arrived))
+    check(names(stub.arrived[0]["requests"]) == ["Level 1"],
+          "after the switch the server got %s" % names(stub.arrived[0]["requests"]))
+    record = game.file("usage-sharing.txt") or ""
+    check("share = yes" in record and "visitor = " + stub.arrived[0]["requests"][0]["_id"] in record,
+          "the record is %r" % record)
+
+    game.play("usage-switch-off.script")
+    check(len(stub.arrived) == 1, "reports went after the switch was turned off: %s" % stub.arrived[1:])
+    record = game.file("usage-sharing.txt") or ""
+    check("share = no" in record and "visitor" not in record, "the record is %r" % record)
+    check(game.unsent() == 0, "reports are kept after the switch was turned off")
+    check(len(game.file("analytics.jsonl").splitlines()) == 4, "the local log is not kept as before")
+    stub.stop()
+
+
 CASES = {
     "reports-arrive-in-order": reports_arrive_in_order,
     "nothing-sent-unless-shared": nothing_sent_unless_shared,
@@ -297,6 +318,7 @@ CASES = {
     "refused-reports-are-dropped": refused_reports_are_dropped,
     "slow-or-silent-server-never-holds-the-game-up": slow_or_silent_server_never_holds_the_game_up,
     "two-games-at-once-send-the-kept-reports-once": two_games_at_once_send_the_kept_reports_once,
+    "the-info-page-switch-starts-and-stops-sending": the_info_page_switch_starts_and_stops_sending,
 }
 
 if __name__ == "__main__":
