@@ -60,12 +60,24 @@ void designControls(Stage& stage, const LevelCatalogue& catalogue) {
     stage.addSharedControl(button("buttonInfo"), menuAndLevels);
     stage.addSharedControl(button("buttonHint"), everyScreen);
     stage.addSharedControl(text("textHint"), everyScreen);
+    // The usage switch: its "off" face lies under the "on" one, like the sound switch; the locked face stands
+    // in for both when the switch cannot be turned.
+    ControlDesign shareUsageOff = button("buttonShareUsageOff");
+    shareUsageOff.coveredBy = "buttonShareUsageOn";
     stage.addSharedControl(
         {.name = "infoPage",
          .frameCount = infoPageFrameCount,
          .modal = true,
-         .children = {button("buttonGoToMenu"), button("linkFacebook"), button("linkTwitter"),
-                      button("linkVkontakte"), button("linkMoreGames"), button("buttonGetFullVersion")}},
+         .children = {button("buttonGoToMenu"),
+                      button("linkFacebook"),
+                      button("linkTwitter"),
+                      button("linkVkontakte"),
+                      button("linkMoreGames"),
+                      button("buttonGetFullVersion"),
+                      text("textShareUsage"),
+                      shareUsageOff,
+                      {.name = "buttonShareUsageOn", .kind = ControlKind::Button, .visible = false},
+                      {.name = "shareUsageLocked", .visible = false}}},
         menuAndLevels);
 
     stage.addScreen("Loading", {{.name = "c_preloader",

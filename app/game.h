@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "services/game_state.h"
 #include "app/screen_id.h"
 #include "app/settings.h"
 #include "levels/level_catalogue.h"
 #include "platform/platform_services.h"
 #include "services/analytics_reporter.h"
+#include "services/game_state.h"
 #include "services/hint_controller.h"
 #include "services/progress_store.h"
 
@@ -78,6 +78,11 @@ private:
     void goVkontakteInfoPage();
     void goMoreGames();
     void buttonGetFullVersionInfoPage();
+
+    // The info page's switch for sharing anonymous usage reports.
+    void showUsageSwitch();
+    void buttonShareUsageOffClick();
+    void buttonShareUsageOnClick();
 
     // The levels.
     void enterLevel(const LevelSpec& level);

@@ -128,7 +128,8 @@ public:
                                                    .appExit = exit_,
                                                    .ads = *ads_,
                                                    .analytics = *analytics_,
-                                                   .houseAds = houseAds_},
+                                                   .houseAds = houseAds_,
+                                                   .usageSharing = analytics_.get()},
                    config.settings),
           stage_(session_.stage()),
           renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts, svgFonts),
@@ -240,7 +241,8 @@ private:
     WindowExit exit_;
     std::unique_ptr<AdService> ads_;
     frontend::HouseAds* houseAds_ = nullptr;
-    std::unique_ptr<AnalyticsService> analytics_;
+    // The usage reports, and the player's say on them that the info page's switch shows.
+    std::unique_ptr<DesktopUsageReports> analytics_;
     frontend::PlaySession session_;  // the game, its answer cues and notices
     Stage& stage_;                   // the session's
     Renderer renderer_;

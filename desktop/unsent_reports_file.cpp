@@ -1,6 +1,9 @@
 // The unsent reports' file: one writer thread that only ever writes the newest text it was handed.
 #include "desktop/unsent_reports_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +15,30 @@
 
 namespace pictolock::desktop {
 
+namespace {
+
+// The run-long lock on the unsent reports of `file`'s folder. Only another holder keeps this game from the
+// file: a lock that cannot be made at all (a folder not yet there, a read-only disk) leaves the file as the
+// game's, and writing it says what is wrong.
+bool takeRunLock(const std::filesystem::path& file, UniqueFd& lock) {
+    makePrivateFolders(file.parent_path());
+    const std::filesystem::path lockFile = file.parent_path() / ".unsent-lock";
+    lock = UniqueFd(
+        ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    struct stat info {};
+    if (!lock || ::fstat(lock.get(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    int taken;
+    do {
+        taken = ::flock(lock.get(), LOCK_EX | LOCK_NB);
+    } while (taken != 0 && errno == EINTR);
+    return taken == 0 || errno != EWOULDBLOCK;
+}
+
+}  // namespace
+
 UnsentReportsFile::UnsentReportsFile(std::filesystem::path file)
-    : file_(std::move(file)), writer_([this] { writeTexts(); }) {
-    removeLeftTemporaries(file_);
+    : file_(std::move(file)), held_(takeRunLock(file_, lock_)), writer_([this] { writeTexts(); }) {
+    if (held_) removeLeftTemporaries(file_);
 }
 
 UnsentReportsFile::~UnsentReportsFile() {
@@ -27,6 +51,7 @@ UnsentReportsFile::~UnsentReportsFile() {
 }
 
 std::string UnsentReportsFile::kept() const {
+    if (!held_) return {};
     FileRead read = readPlainFile(file_, maxBytes);
     return read.status == FileStatus::ok ? std::move(read.bytes) : std::string();
 }
@@ -65,6 +90,7 @@ void UnsentReportsFile::writeTexts() {
 }
 
 void UnsentReportsFile::write(const std::string& text) {
+    if (!held_) return;
     if (text.empty()) {
         if (::unlink(file_.c_str()) == 0 || errno == ENOENT) return;
     }

@@ -48,17 +48,24 @@ DesktopUsageReports::DesktopUsageReports(const UsageReportsSetup& setup, fronten
                      "number); usage reports are not sent\n",
                      printable(setup.trackingId).c_str());
 
-    record_ = readSharingRecord(setup.dataDir);
-    const frontend::SharingRecord before = record_;
-    if (setup.playerSays == true) record_.playerChoice = true;
-    if (setup.playerSays == false) frontend::withdraw(record_);
-    inputs_ = {.collectorSet = !setup.analyticsUrl.empty() && siteNamed,
-               .playerChoice = record_.playerChoice,
-               .byDefault = false,
-               .doNotTrack = setup.doNotTrack};
-    const frontend::ConsentDecision decision = decideConsent(inputs_);
-    if (decision.share) frontend::renewVisitor(record_, unixNow(), random64());
-    if (record_ != before) keepRecord();
+    const std::filesystem::path dataDir = setup.dataDir;
+    switch_.emplace(frontend::SharingSwitch::Setup{
+        .inputs = {.collectorSet = !setup.analyticsUrl.empty() && siteNamed,
+                   .byDefault = false,
+                   .doNotTrack = setup.doNotTrack},
+        .kept = readSharingRecord(dataDir),
+        .playerSays = setup.playerSays,
+        .unixNow = unixNow,
+        .random = random64,
+        .keep =
+            [dataDir](const frontend::SharingRecord& record) {
+                if (const std::string problem = keepSharingRecord(dataDir, record); !problem.empty())
+                    std::fprintf(stderr,
+                                 "pictolock: %s; the choice to share usage reports holds for this run only\n",
+                                 problem.c_str());
+            },
+    });
+    const frontend::ConsentDecision decision = switch_->decision();
     // No server to send to, or a player who asked not to be tracked: nothing of the collector's runs.
     if (!decision.switchable) return;
 
@@ -70,9 +77,10 @@ DesktopUsageReports::DesktopUsageReports(const UsageReportsSetup& setup, fronten
         .unixNow = unixNow,
         .random = [generator = std::mt19937(static_cast<std::mt19937::result_type>(
                        random64()))]() mutable { return static_cast<std::uint32_t>(generator()); },
-        .visitorId = decision.share ? record_.visitorId : std::string(),
+        .visitorId = switch_->visitorId(),
         .keptText = unsent_->kept(),
     });
+    switch_->attach(collector_.get());
     // A player who has just said no leaves nothing of theirs waiting to be sent.
     if (setup.playerSays == false) unsent_->keep("");
 }
@@ -98,31 +106,19 @@ void DesktopUsageReports::trackEvent(std::string_view category, std::string_view
 }
 
 frontend::ConsentDecision DesktopUsageReports::consent() const {
-    return decideConsent(inputs_);
+    return switch_ ? switch_->decision() : frontend::decideConsent({});
 }
 
 void DesktopUsageReports::setPlayerChoice(bool share) {
-    if (share) {
-        record_.playerChoice = true;
-    } else {
-        frontend::withdraw(record_);
-    }
-    inputs_.playerChoice = record_.playerChoice;
-    const frontend::ConsentDecision decision = decideConsent(inputs_);
-    if (decision.share) frontend::renewVisitor(record_, unixNow(), random64());
-    keepRecord();
-    if (!collector_) return;
-    if (decision.share) {
-        collector_->shareAs(record_.visitorId);
-    } else {
-        collector_->stopSharing();
-    }
+    if (switch_) switch_->setSharing(share);
 }
 
-void DesktopUsageReports::keepRecord() {
-    if (const std::string problem = keepSharingRecord(setup_.dataDir, record_); !problem.empty())
-        std::fprintf(stderr, "pictolock: %s; the choice to share usage reports holds for this run only\n",
-                     problem.c_str());
+UsageSharing::State DesktopUsageReports::sharingState() const {
+    return frontend::switchStateOf(consent());
+}
+
+void DesktopUsageReports::setSharing(bool share) {
+    setPlayerChoice(share);
 }
 
 }  // namespace pictolock::desktop

@@ -9,10 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/sharing_record.h"
+#include "frontend/sharing_switch.h"
 #include "frontend/usage_consent.h"
 #include "platform/analytics_service.h"
 #include "platform/timer.h"
+#include "platform/usage_sharing.h"
 
 namespace pictolock::frontend {
 class LoopQueue;
@@ -39,7 +40,7 @@ struct UsageReportsSetup {
 // DO_NOT_TRACK set to anything but empty or 0, as command-line programs read it.
 bool doNotTrackFromEnvironment();
 
-class DesktopUsageReports final : public AnalyticsService {
+class DesktopUsageReports final : public AnalyticsService, public UsageSharing {
 public:
     DesktopUsageReports(const UsageReportsSetup& setup, frontend::LoopQueue& loop, TimerService& timers);
     ~DesktopUsageReports() override;
@@ -55,12 +56,13 @@ public:
     frontend::ConsentDecision consent() const;
     void setPlayerChoice(bool share);
 
-private:
-    void keepRecord();
+    // The same for the game's info page.
+    State sharingState() const override;
+    void setSharing(bool share) override;
 
+private:
     UsageReportsSetup setup_;
-    frontend::SharingRecord record_;
-    frontend::ConsentInputs inputs_;
+    std::optional<frontend::SharingSwitch> switch_;
     std::unique_ptr<AnalyticsLog> log_;
     std::unique_ptr<UnsentReportsFile> unsent_;
     std::unique_ptr<CollectorSender> sender_;

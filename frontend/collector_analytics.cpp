@@ -58,6 +58,10 @@ void CollectorAnalytics::shareAs(std::string visitorId) {
     frame_.visitorId = std::move(visitorId);
 }
 
+void CollectorAnalytics::sendNow() {
+    if (sharing()) sendBatch();
+}
+
 void CollectorAnalytics::queueReport(std::string request, std::int64_t madeAt) {
     queue_.add(madeAt, std::move(request));
     sender_.keep(queue_.text());

@@ -82,6 +82,11 @@ public:
     void shareAs(std::string visitorId);
     bool sharing() const { return !frame_.visitorId.empty(); }
 
+    // The front end may soon lose the chance to send (the page goes out of sight) or has it back (the network
+    // returned): the oldest batch goes now, without waiting to be gathered or for the gap, unless a request
+    // is already on its way.
+    void sendNow();
+
     std::size_t waiting() const { return queue_.size(); }
     bool sending() const { return inFlight_; }
 

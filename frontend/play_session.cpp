@@ -7,17 +7,19 @@ namespace pictolock::frontend {
 
 PlaySession::PlaySession(const Layout& layout, const LoopClock& clock, Services services, Settings settings)
     : layout_(layout), clock_(clock), houseAds_(services.houseAds) {
-    game_ = std::make_unique<Game>(PlatformServices{.stage = stage_,
-                                                    .loading = services.loading,
-                                                    .sound = services.sound,
-                                                    .timers = services.timers,
-                                                    .store = services.store,
-                                                    .browser = services.browser,
-                                                    .appExit = services.appExit,
-                                                    .ads = services.ads,
-                                                    .analytics = services.analytics,
-                                                    .feedback = *this},
-                                   std::move(settings));
+    game_ = std::make_unique<Game>(
+        PlatformServices{.stage = stage_,
+                         .loading = services.loading,
+                         .sound = services.sound,
+                         .timers = services.timers,
+                         .store = services.store,
+                         .browser = services.browser,
+                         .appExit = services.appExit,
+                         .ads = services.ads,
+                         .analytics = services.analytics,
+                         .feedback = *this,
+                         .usageSharing = services.usageSharing ? *services.usageSharing : noSharing_},
+        std::move(settings));
 }
 
 PlaySession::~PlaySession() = default;

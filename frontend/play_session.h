@@ -40,7 +40,8 @@ public:
         AppExit& appExit;
         AdService& ads;
         AnalyticsService& analytics;
-        const HouseAds* houseAds = nullptr;  // the ads, when they are our own full-screen promotion
+        const HouseAds* houseAds = nullptr;    // the ads, when they are our own full-screen promotion
+        UsageSharing* usageSharing = nullptr;  // the player's say on usage reports; none: nothing is sent
     };
 
     PlaySession(const Layout& layout, const LoopClock& clock, Services services, Settings settings);
@@ -107,6 +108,7 @@ private:
     Millis noticeUntil_{0};
     bool savingNoticed_ = false;
     std::function<void(const FrameLayer&)> keepSolved_;
+    NoUsageSharing noSharing_;
     std::unique_ptr<Game> game_;
 };
 

@@ -10,4 +10,10 @@ ConsentDecision decideConsent(const ConsentInputs& inputs) {
     return {inputs.byDefault, ConsentReason::byDefault, true};
 }
 
+UsageSharing::State switchStateOf(const ConsentDecision& decision) {
+    if (decision.reason == ConsentReason::noCollector) return UsageSharing::State::noServer;
+    if (decision.reason == ConsentReason::privacySignal) return UsageSharing::State::privacySignal;
+    return decision.share ? UsageSharing::State::on : UsageSharing::State::off;
+}
+
 }  // namespace pictolock::frontend

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "platform/usage_sharing.h"
+
 namespace pictolock::frontend {
 
 struct ConsentInputs {
@@ -30,5 +32,8 @@ struct ConsentDecision {
 };
 
 ConsentDecision decideConsent(const ConsentInputs& inputs);
+
+// What the info page's switch shows for a decision.
+UsageSharing::State switchStateOf(const ConsentDecision& decision);
 
 }  // namespace pictolock::frontend

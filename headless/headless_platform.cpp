@@ -205,4 +205,10 @@ void RecordingFeedback::codeRefused(int levelNumber) {
     journal_.add("feedback " + events_.back());
 }
 
+void RecordingUsageSharing::setSharing(bool share) {
+    journal_.add(share ? "sharing on" : "sharing off");
+    turns_.push_back(share);
+    if (state_ == State::on || state_ == State::off) state_ = share ? State::on : State::off;
+}
+
 }  // namespace pictolock::headless

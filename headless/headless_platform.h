@@ -191,6 +191,23 @@ private:
     std::vector<std::string> events_;
 };
 
+// The player's say on usage reports as a front end keeps it: the state the switch shows (no server, as the
+// game ships, until a test says otherwise) and each turn of it in the journal, "sharing on" or "sharing off".
+// A turn the state does not allow (no server, a privacy signal) is recorded and changes nothing.
+class RecordingUsageSharing final : public UsageSharing {
+public:
+    explicit RecordingUsageSharing(Journal& journal) : journal_(journal) {}
+    State sharingState() const override { return state_; }
+    void setSharing(bool share) override;
+    void setState(State state) { state_ = state; }
+    const std::vector<bool>& turns() const { return turns_; }
+
+private:
+    Journal& journal_;
+    State state_ = State::noServer;
+    std::vector<bool> turns_;
+};
+
 // The whole headless platform, ready to hand to a game.
 struct HeadlessPlatform {
     Journal journal;
@@ -204,9 +221,11 @@ struct HeadlessPlatform {
     AdDouble ads{journal};
     RecordingAnalytics analytics{journal};
     RecordingFeedback feedback{journal};
+    RecordingUsageSharing usageSharing{journal};
 
     PlatformServices services() {
-        return {stage, loading, sound, clock, store, browser, appExit, ads, analytics, feedback};
+        return {stage,   loading, sound,     clock,    store,       browser,
+                appExit, ads,     analytics, feedback, usageSharing};
     }
 };
 

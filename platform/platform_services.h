@@ -10,6 +10,7 @@
 #include "platform/loading_progress.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "platform/usage_sharing.h"
 #include "ui/control_model.h"
 
 namespace pictolock {
@@ -25,6 +26,7 @@ struct PlatformServices {
     AdService& ads;
     AnalyticsService& analytics;
     Feedback& feedback;
+    UsageSharing& usageSharing;
 };
 
 }  // namespace pictolock

@@ -11,6 +11,7 @@ void Game::buttonInfoClick() {
     } else {
         state_.soundOn = false;
     }
+    showUsageSwitch();
     Control& overlay = stage_.at("infoPage");
     overlay.show();
     overlay.play();

@@ -35,6 +35,12 @@ void Game::enterMenu() {
     stage_.at("infoPage/buttonGetFullVersion").attachTap("buttonGetFullVersionInfoPage", [this] {
         buttonGetFullVersionInfoPage();
     });
+    stage_.at("infoPage/buttonShareUsageOff").attachTap("buttonShareUsageOffClick", [this] {
+        buttonShareUsageOffClick();
+    });
+    stage_.at("infoPage/buttonShareUsageOn").attachTap("buttonShareUsageOnClick", [this] {
+        buttonShareUsageOnClick();
+    });
 
     analytics_.reportScreenView("Main Menu");
 

@@ -37,6 +37,18 @@ void takeSettings(std::string_view lines, pictolock::Settings& settings) {
     }
 }
 
+// The value of one key among the lines, empty when the page set none.
+std::string settingLine(std::string_view lines, std::string_view key) {
+    const std::string start = std::string(key) + '\t';
+    for (size_t at = 0; at < lines.size();) {
+        const size_t end = std::min(lines.find('\n', at), lines.size());
+        const std::string_view line = lines.substr(at, end - at);
+        if (line.starts_with(start)) return std::string(line.substr(start.size()));
+        at = end + 1;
+    }
+    return "";
+}
+
 }  // namespace
 
 extern "C" {
@@ -53,8 +65,13 @@ EMSCRIPTEN_KEEPALIVE WebApp* pictolock_start() {
         return nullptr;
     }
     WebConfig config;
-    takeSettings(pictolock::web::page::settingsLines(), config.settings);
+    const std::string lines = pictolock::web::page::settingsLines();
+    takeSettings(lines, config.settings);
     config.analytics = pictolock::web::page::analyticsOn();
+    config.reports = {.analyticsUrl = settingLine(lines, "analyticsUrl"),
+                      .shareByDefault = pictolock::web::page::shareUsageByDefault(),
+                      .doNotTrack = pictolock::web::page::doNotTrack(),
+                      .globalPrivacyControl = pictolock::web::page::globalPrivacyControl()};
     config.houseAds = !pictolock::web::page::adsNone();
     config.reducedMotion = pictolock::web::page::reducedMotion();
     // The game lives as long as the page: the page's own end is the game's.

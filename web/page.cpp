@@ -56,13 +56,26 @@ EM_JS(void, pictolock_page_report, (const char* line, int length),
 EM_JS(void, pictolock_page_exited, (), { pictolockPage.showExited(); });
 EM_JS(void, pictolock_page_mirror, (const void* app, const char* lines, int length),
       { pictolockMirror.show(app, UTF8ToString(lines, length)); });
+EM_JS(void, pictolock_page_keep_reports, (const char* text, int length),
+      { pictolockReports.keepQueue(UTF8ToString(text, length)); });
+EM_JS(void, pictolock_page_keep_record, (const char* text, int length),
+      { pictolockReports.keepRecord(UTF8ToString(text, length)); });
+EM_JS(void, pictolock_page_send_reports,
+      (const void* sender, const char* url, int urlLength, const char* body, int bodyLength), {
+          pictolockReports.send(
+              UTF8ToString(url, urlLength), UTF8ToString(body, bodyLength),
+              function(outcome) { Module._pictolock_reportsAnswered(sender, outcome); });
+      });
+EM_JS(void, pictolock_page_watch_reports, (const void* reports),
+      { pictolockReports.onSendNow(function() { Module._pictolock_reportsNow(reports); }); });
 
 namespace pictolock::web::page {
 
 namespace {
 // The numbers js/page.js answers textFor and flagFor by.
-constexpr int settingsText = 0, layoutFile = 1;
-constexpr int analyticsFlag = 0, noAdsFlag = 1, reducedMotionFlag = 2;
+constexpr int settingsText = 0, layoutFile = 1, keptReportsText = 2, sharingRecordText = 3;
+constexpr int analyticsFlag = 0, noAdsFlag = 1, reducedMotionFlag = 2, shareByDefaultFlag = 3, doNotTrackFlag = 4,
+              privacyControlFlag = 5;
 
 int length(std::string_view text) {
     return static_cast<int>(text.size());
@@ -83,6 +96,15 @@ bool adsNone() {
 }
 bool reducedMotion() {
     return pictolock_page_flag(reducedMotionFlag) != 0;
+}
+bool shareUsageByDefault() {
+    return pictolock_page_flag(shareByDefaultFlag) != 0;
+}
+bool doNotTrack() {
+    return pictolock_page_flag(doNotTrackFlag) != 0;
+}
+bool globalPrivacyControl() {
+    return pictolock_page_flag(privacyControlFlag) != 0;
 }
 
 void startLoading(const void* app, std::string_view files) {
@@ -125,6 +147,25 @@ void showExited() {
 }
 void showMirror(const void* app, std::string_view lines) {
     pictolock_page_mirror(app, lines.data(), length(lines));
+}
+
+std::string keptReports() {
+    return taken(pictolock_page_text(keptReportsText));
+}
+std::string keptSharingRecord() {
+    return taken(pictolock_page_text(sharingRecordText));
+}
+void keepReports(std::string_view text) {
+    pictolock_page_keep_reports(text.data(), length(text));
+}
+void keepSharingRecord(std::string_view text) {
+    pictolock_page_keep_record(text.data(), length(text));
+}
+void sendReports(const void* sender, std::string_view url, std::string_view body) {
+    pictolock_page_send_reports(sender, url.data(), length(url), body.data(), length(body));
+}
+void watchReports(const void* reports) {
+    pictolock_page_watch_reports(reports);
 }
 
 }  // namespace pictolock::web::page

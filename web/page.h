@@ -10,8 +10,11 @@ namespace pictolock::web::page {
 // What the page found before the game started: settings checked, the layout file and the address's choices.
 std::string settingsLines();  // "key\tvalue" lines, for the keys settings.json set
 bool analyticsOn();
-bool adsNone();        // the address asked for no advertising (?ads=none)
-bool reducedMotion();  // the player's system asks for less motion (prefers-reduced-motion)
+bool adsNone();               // the address asked for no advertising (?ads=none)
+bool reducedMotion();         // the player's system asks for less motion (prefers-reduced-motion)
+bool shareUsageByDefault();   // settings.json's shareUsageByDefault: sharing before the player says
+bool doNotTrack();            // navigator.doNotTrack is "1"
+bool globalPrivacyControl();  // navigator.globalPrivacyControl is set
 std::string layoutText();
 
 // Starts fetching the asset files (one relative path a line); the page reports back to `app` as they come.
@@ -36,6 +39,18 @@ std::optional<double> storeRead(std::string_view key, int highestLevel);
 void storeWrite(const void* store, std::string_view key, double value, int highestLevel);
 void openUrl(std::string_view url);
 void report(std::string_view line);
+
+// The usage reports for the studio's server (js/reports.js). What the page kept before the game started: the
+// unsent reports' text (from IndexedDB) and the player's say with the visitor id (beside the progress).
+std::string keptReports();
+std::string keptSharingRecord();
+void keepReports(std::string_view text);
+void keepSharingRecord(std::string_view text);
+// Sends one bulk request's body to `url`; the page answers `sender` through pictolock_reportsAnswered on a
+// later turn of its event loop. `reports` hears through pictolock_reportsNow when what waits should go at
+// once (the network is back, the page goes out of sight).
+void sendReports(const void* sender, std::string_view url, std::string_view body);
+void watchReports(const void* reports);
 // The game has ended: the canvas goes, sound stops, the page offers to play again.
 void showExited();
 // What assistive technology is shown of the frame (frontend/access_mirror.h's lines); the page answers `app`

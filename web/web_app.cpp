@@ -76,10 +76,10 @@ WebApp::WebApp(const WebConfig& config, Layout layout)
     } else {
         ads_ = std::make_unique<NoAds>(queue_);
     }
-    if (config.analytics)
-        analytics_ = std::make_unique<PageAnalytics>();
-    else
-        analytics_ = std::make_unique<NoAnalytics>();
+    PageReportsSetup reports = config.reports;
+    reports.enabled = config.analytics;
+    reports.trackingId = config.settings.trackingId;
+    analytics_ = std::make_unique<PageUsageReports>(reports, timers_);
     session_ =
         std::make_unique<frontend::PlaySession>(layout_, clock_,
                                                 frontend::PlaySession::Services{.loading = loading_,
@@ -90,7 +90,8 @@ WebApp::WebApp(const WebConfig& config, Layout layout)
                                                                                 .appExit = exit_,
                                                                                 .ads = *ads_,
                                                                                 .analytics = *analytics_,
-                                                                                .houseAds = houseAds_},
+                                                                                .houseAds = houseAds_,
+                                                                                .usageSharing = analytics_.get()},
                                                 config.settings);
     session_->setReducedMotion(config.reducedMotion);
     keyboard_ = std::make_unique<frontend::KeyboardPlay>(*session_, houseAds_, browser_, fullEditionUrl_);

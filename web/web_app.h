@@ -28,6 +28,7 @@ namespace pictolock::web {
 struct WebConfig {
     Settings settings = defaultSettings();
     bool analytics = true;
+    PageReportsSetup reports;  // the usage reports for the studio's server and the player's say on them
     bool houseAds = true;  // false: the provider that answers every request with a failure
     bool reducedMotion = false;
 };
@@ -97,7 +98,7 @@ private:
     PageExit exit_;
     std::unique_ptr<AdService> ads_;
     frontend::HouseAds* houseAds_ = nullptr;
-    std::unique_ptr<AnalyticsService> analytics_;
+    std::unique_ptr<PageUsageReports> analytics_;
     std::unique_ptr<frontend::PlaySession> session_;
     std::unique_ptr<frontend::KeyboardPlay> keyboard_;
     frontend::SpokenNames names_;

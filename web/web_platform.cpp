@@ -5,8 +5,12 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
+#include <random>
+#include <utility>
 
+#include "frontend/tracking_request.h"
 #include "frontend/web_address.h"
 #include "levels/level_catalogue.h"
 #include "web/page.h"
@@ -135,7 +139,114 @@ void PageAnalytics::trackEvent(std::string_view category, std::string_view actio
     page::report("event " + std::string(category) + " " + std::string(action) + " " + std::string(label));
 }
 
+namespace {
+
+std::int64_t unixNow() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// The browser's own randomness (crypto.getRandomValues), as emscripten's random_device reads it.
+std::uint64_t random64() {
+    std::random_device device;
+    return static_cast<std::uint64_t>(device()) << 32 | device();
+}
+
+// Where reports may go: https, or http to this machine, with nothing hidden in it (the page checked as much).
+bool isCollectorAddress(std::string_view url) {
+    return frontend::hasCollectorScheme(url) && !frontend::hasSpaceOrControl(url) &&
+           !frontend::hasInvisibleCharacter(url) && url.size() <= 2048;
+}
+
+}  // namespace
+
+void PageReportSender::send(std::string body, std::function<void(Outcome)> done) {
+    done_ = std::move(done);
+    page::sendReports(this, url_, body);
+}
+
+void PageReportSender::keep(std::string text) {
+    page::keepReports(text);
+}
+
+void PageReportSender::answered(Outcome outcome) {
+    if (auto done = std::exchange(done_, nullptr)) done(outcome);
+}
+
+PageUsageReports::PageUsageReports(const PageReportsSetup& setup, TimerService& timers) {
+    if (!setup.enabled) return;
+    console_.emplace();
+    const bool collectorSet =
+        isCollectorAddress(setup.analyticsUrl) && frontend::siteNumberOf(setup.trackingId).has_value();
+    switch_.emplace(frontend::SharingSwitch::Setup{
+        .inputs = {.collectorSet = collectorSet,
+                   .byDefault = setup.shareByDefault,
+                   .doNotTrack = setup.doNotTrack,
+                   .globalPrivacyControl = setup.globalPrivacyControl},
+        .kept = frontend::parseSharingRecord(page::keptSharingRecord()),
+        .unixNow = unixNow,
+        .random = random64,
+        .keep =
+            [](const frontend::SharingRecord& record) {
+                page::keepSharingRecord(frontend::sharingRecordText(record));
+            },
+    });
+    // No server to send to, or a browser that asks not to be tracked: nothing of the collector's runs.
+    if (!switch_->decision().switchable) return;
+    sender_ = std::make_unique<PageReportSender>(setup.analyticsUrl);
+    collector_ = std::make_unique<frontend::CollectorAnalytics>(frontend::CollectorAnalytics::Setup{
+        .timers = timers,
+        .sender = *sender_,
+        .unixNow = unixNow,
+        .random = [generator = std::mt19937(static_cast<std::mt19937::result_type>(
+                       random64()))]() mutable { return static_cast<std::uint32_t>(generator()); },
+        .visitorId = switch_->visitorId(),
+        .keptText = page::keptReports(),
+    });
+    switch_->attach(collector_.get());
+    page::watchReports(this);
+}
+
+void PageUsageReports::createTracker(std::string_view trackingId) {
+    if (console_) console_->createTracker(trackingId);
+    if (collector_) collector_->createTracker(trackingId);
+}
+
+void PageUsageReports::trackScreenView(std::string_view screenName) {
+    if (console_) console_->trackScreenView(screenName);
+    if (collector_) collector_->trackScreenView(screenName);
+}
+
+void PageUsageReports::trackEvent(std::string_view category, std::string_view action,
+                                  std::string_view label) {
+    if (console_) console_->trackEvent(category, action, label);
+    if (collector_) collector_->trackEvent(category, action, label);
+}
+
+UsageSharing::State PageUsageReports::sharingState() const {
+    return switch_ ? switch_->sharingState() : State::noServer;
+}
+
+void PageUsageReports::setSharing(bool share) {
+    if (switch_) switch_->setSharing(share);
+}
+
+void PageUsageReports::sendNow() {
+    if (collector_) collector_->sendNow();
+}
+
 }  // namespace pictolock::web
+
+// js/reports.js's answer to a request of `sender`'s: 0 delivered, 1 refused, 2 failed.
+extern "C" EMSCRIPTEN_KEEPALIVE void pictolock_reportsAnswered(pictolock::web::PageReportSender* sender,
+                                                               int outcome) {
+    using Outcome = pictolock::frontend::ReportSender::Outcome;
+    sender->answered(outcome == 0 ? Outcome::delivered : outcome == 1 ? Outcome::refused : Outcome::failed);
+}
+
+// js/reports.js: the network is back, or the page goes out of sight.
+extern "C" EMSCRIPTEN_KEEPALIVE void pictolock_reportsNow(pictolock::web::PageUsageReports* reports) {
+    reports->sendNow();
+}
 
 // js/storage.js's answer to a flush of `store`, which lives as long as the page.
 extern "C" EMSCRIPTEN_KEEPALIVE void pictolock_storeSaved(pictolock::web::BrowserStore* store,

@@ -8,14 +8,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "frontend/ad_providers.h"
+#include "frontend/collector_analytics.h"
 #include "frontend/loop_clock.h"
 #include "frontend/loop_queue.h"
 #include "frontend/no_analytics.h"
+#include "frontend/sharing_switch.h"
 #include "platform/platform_services.h"
 
 namespace pictolock::web {
@@ -137,6 +140,53 @@ public:
 
 private:
     std::string trackingId_;
+};
+
+// Bulk requests to the studio's server, sent by the page with fetch (keepalive), or with the browser's beacon
+// while the page is out of sight; the unsent reports kept in the page's IndexedDB.
+class PageReportSender final : public frontend::ReportSender {
+public:
+    explicit PageReportSender(std::string url) : url_(std::move(url)) {}
+    void send(std::string body, std::function<void(Outcome)> done) override;
+    void keep(std::string text) override;
+    // The page's answer to the request on its way.
+    void answered(Outcome outcome);
+
+private:
+    std::string url_;
+    std::function<void(Outcome)> done_;
+};
+
+struct PageReportsSetup {
+    bool enabled = true;  // false (settings.json's analytics): no report goes anywhere, not even the console
+    std::string trackingId;    // the site number on the analytics server
+    std::string analyticsUrl;  // its tracking endpoint; empty (or not a collector's address): nothing is sent
+    bool shareByDefault = false;  // the deployer's choice for a player who has not set the switch
+    bool doNotTrack = false;
+    bool globalPrivacyControl = false;
+};
+
+// The page's usage reports: to the console and the page's log as before, and, when the deployer names an
+// analytics server and the player shares, to the studio; with the player's say for the info page's switch.
+class PageUsageReports final : public AnalyticsService, public UsageSharing {
+public:
+    PageUsageReports(const PageReportsSetup& setup, TimerService& timers);
+
+    void createTracker(std::string_view trackingId) override;
+    void trackScreenView(std::string_view screenName) override;
+    void trackEvent(std::string_view category, std::string_view action, std::string_view label) override;
+
+    State sharingState() const override;
+    void setSharing(bool share) override;
+
+    // The network is back, or the page goes out of sight: what waits goes now.
+    void sendNow();
+
+private:
+    std::optional<PageAnalytics> console_;
+    std::optional<frontend::SharingSwitch> switch_;
+    std::unique_ptr<PageReportSender> sender_;
+    std::unique_ptr<frontend::CollectorAnalytics> collector_;
 };
 
 }  // namespace pictolock::web

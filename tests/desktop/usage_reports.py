@@ -5,8 +5,10 @@
 # offline spells and refusals, and a slow or silent server that never holds the game up.
 # Usage: usage_reports.py CASE PICTOLOCK_BINARY SCRIPT_DIR WORK_DIR
 import os
+import fcntl
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -65,6 +67,15 @@ class Game:
         took = time.monotonic() - started
         check(done.returncode == 0, "%s ended with %d: %s" % (script, done.returncode, done.stderr))
         return took, done.stderr
+
+    def start(self, script, *flags):
+        """Starts the script and answers the running game, its standard error gathered in a file."""
+        environment = {k: v for k, v in os.environ.items() if k != "DO_NOT_TRACK"}
+        self.said_file = open(os.path.join(self.work, "started-said.txt"), "w+")
+        return subprocess.Popen(
+            [self.binary, "--data-dir", self.data, "--settings", self.settings_file, "--ads", "none", *flags,
+             "--script", os.path.join(self.scripts, script)],
+            cwd=self.work, env=environment, stderr=self.said_file, text=True)
 
     def file(self, name):
         path = os.path.join(self.data, name)
@@ -228,12 +239,86 @@ def slow_or_silent_server_never_holds_the_game_up(game):
     stub.stop()
 
 
+def lock_held_elsewhere(path):
+    try:
+        with open(path, "a") as f:
+            try:
+                fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                return True
+            fcntl.flock(f, fcntl.LOCK_UN)
+    except OSError:
+        pass
+    return False
+
+
+def two_games_at_once_send_the_kept_reports_once(game):
+    """Two copies of the game on one data folder: the first takes the unsent reports for its run, the second,
+    started while the first is held still, neither sends them again nor writes over them."""
+    stub = CollectorStub(SITE)
+    game.settings(stub.url())
+    made = int(time.time()) - 60
+    kept = ("%d ?idsite=3&rec=1&apiv=1&_id=00000000000000aa&url=app%%3A%%2F%%2Fpictolock%%2Flevel-9"
+            "&action_name=Level%%209&cdt=%d&rand=5&send_image=0\n" % (made, made))
+    with open(os.path.join(game.data, "analytics-unsent.txt"), "w") as f:
+        f.write(kept)
+    first = game.start("usage-reports.script", "--share-usage", "yes")
+    lock = os.path.join(game.data, ".unsent-lock")
+    log = os.path.join(game.data, "analytics.jsonl")
+    # Held still from here while the second plays a whole run: once it holds the lock, or (were there none)
+    # once it has logged its first report, after it read the kept ones.
+    deadline = time.monotonic() + 30
+    while not (lock_held_elsewhere(lock) or os.path.exists(log)) and time.monotonic() < deadline:
+        check(first.poll() is None, "the first game ended before the second could start beside it")
+        time.sleep(0.002)
+    os.kill(first.pid, signal.SIGSTOP)
+    try:
+        # A run that leaves the progress as it found it, for the first to play on from where it stood.
+        _, said = game.play("usage-menu.script", "--share-usage", "yes")
+        check(said == "", "the second game said %r" % said)
+        check(game.file("analytics-unsent.txt") == kept, "the second game wrote over the first's kept reports")
+    finally:
+        os.kill(first.pid, signal.SIGCONT)
+    check(first.wait(timeout=120) == 0, "the first game failed")
+    arrivals_are_well_formed(stub)
+    everything = [r for arrival in stub.arrived for r in arrival["requests"]]
+    kept_arrivals = [r for r in everything if r["_id"] == "00000000000000aa"]
+    check(len(kept_arrivals) == 1, "the kept report arrived %d times" % len(kept_arrivals))
+    check(names(everything).count("Main Menu") == 2, "the two games' own reports did not both arrive: %s" %
+          names(everything))
+    check(game.unsent() == 0, "delivered reports are still kept")
+    stub.stop()
+
+
+def the_info_page_switch_starts_and_stops_sending(game):
+    stub = CollectorStub(SITE)
+    game.settings(stub.url())
+    game.play("usage-switch-on.script")
+    arrivals_are_well_formed(stub)
+    check(len(stub.arrived) == 1, "%d requests after the switch was turned on" % len(stub.arrived))
+    check(names(stub.arrived[0]["requests"]) == ["Level 1"],
+          "after the switch the server got %s" % names(stub.arrived[0]["requests"]))
+    record = game.file("usage-sharing.txt") or ""
+    check("share = yes" in record and "visitor = " + stub.arrived[0]["requests"][0]["_id"] in record,
+          "the record is %r" % record)
+
+    game.play("usage-switch-off.script")
+    check(len(stub.arrived) == 1, "reports went after the switch was turned off: %s" % stub.arrived[1:])
+    record = game.file("usage-sharing.txt") or ""
+    check("share = no" in record and "visitor" not in record, "the record is %r" % record)
+    check(game.unsent() == 0, "reports are kept after the switch was turned off")
+    check(len(game.file("analytics.jsonl").splitlines()) == 4, "the local log is not kept as before")
+    stub.stop()
+
+
 CASES = {
     "reports-arrive-in-order": reports_arrive_in_order,
     "nothing-sent-unless-shared": nothing_sent_unless_shared,
     "kept-across-restarts-and-offline-spells": kept_across_restarts_and_offline_spells,
     "refused-reports-are-dropped": refused_reports_are_dropped,
     "slow-or-silent-server-never-holds-the-game-up": slow_or_silent_server_never_holds_the_game_up,
+    "two-games-at-once-send-the-kept-reports-once": two_games_at_once_send_the_kept_reports_once,
+    "the-info-page-switch-starts-and-stops-sending": the_info_page_switch_starts_and_stops_sending,
 }
 
 if __name__ == "__main__":

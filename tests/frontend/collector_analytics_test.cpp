@@ -248,5 +248,19 @@ TEST_F(CollectorAnalyticsTest, AnAnswerAfterTheCollectorIsGoneIsIgnored) {
     EXPECT_EQ(sender.sent.size(), 1u);
 }
 
+TEST_F(CollectorAnalyticsTest, SentNowWhatWaitsGoesAtOnceButNeverBesideARequestOnItsWay) {
+    view("Main Menu");
+    collector->sendNow();  // the page goes out of sight long before the gathering is over
+    ASSERT_EQ(sender.sent.size(), 1u);
+    EXPECT_EQ(reportsIn(sender.sent[0].body), (Names{"Main Menu"}));
+    view("Level 1");
+    collector->sendNow();
+    EXPECT_EQ(sender.sent.size(), 1u) << "a second request beside the one on its way";
+    sender.answer(Outcome::failed);
+    collector->sendNow();  // the network is back: no waiting out the retry
+    ASSERT_EQ(sender.sent.size(), 2u);
+    EXPECT_EQ(reportsIn(sender.sent[1].body), (Names{"Main Menu", "Level 1"}));
+}
+
 }  // namespace
 }  // namespace pictolock::frontend

@@ -71,6 +71,11 @@ test("a faulty settings.json shows one line saying what is wrong, and no game", 
     { file: '{"facebookPageUrl": "javascript:alert(1)"}', says: /facebookPageUrl/ },
     { file: '{"moreGamesUrl": "ftp://store.test/"}', says: /moreGamesUrl/ },
     { file: '{"adUnitId": 42}', says: /adUnitId/ },
+    // Usage reports go over https only (or http to this machine), and the default for sharing is a flag.
+    { file: '{"analyticsUrl": "http://stats.test/matomo.php"}', says: /analyticsUrl.*https/ },
+    { file: '{"analyticsUrl": "http://localhost:80@stats.test/"}', says: /analyticsUrl/ },
+    { file: '{"analyticsUrl": "https://stats.test/m\\u200bphp"}', says: /analyticsUrl/ },
+    { file: '{"shareUsageByDefault": "yes"}', says: /shareUsageByDefault/ },
     // Characters that show nothing, each hiding in an address that looks plain: the game's own table.
     ...["\\u00ad", "\\u061c", "\\u2064", "\\u202e", "\\u3164", "\\udb40\\udc41"].map((hidden) => ({
       file: `{"moreGamesUrl": "https://store.test/a${hidden}b"}`,

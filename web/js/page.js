@@ -19,12 +19,14 @@
   const settingKinds = new Map([
     ["adUnitId", "text"],
     ["trackingId", "text"],
+    ["analyticsUrl", "collector"],
     ["facebookPageUrl", "address"],
     ["twitterPageUrl", "address"],
     ["vkontaktePageUrl", "address"],
     ["moreGamesUrl", "address"],
     ["fullEditionUrl", "address"],
     ["analytics", "flag"],
+    ["shareUsageByDefault", "flag"],
   ]);
 
   const root = document.documentElement;
@@ -34,8 +36,16 @@
   const message = document.getElementById("message");
   const exitedPage = document.getElementById("exited");
   const analyticsLog = document.getElementById("analytics-log");
+  const reports = window.pictolockReports; // js/reports.js
 
-  const started = { settingsLines: "", analytics: true, adsNone: false, layout: "", site: null };
+  const started = {
+    settingsLines: "",
+    analytics: true,
+    shareUsageByDefault: false,
+    adsNone: false,
+    layout: "",
+    site: null,
+  };
   const images = new Map(); // art file → its image, ready to draw
   const fileBytes = new Map(); // asset file → bytes it counted for when it arrived
   const cues = new Map(); // cue name → decoded AudioBuffer
@@ -53,15 +63,21 @@
     return plain.test(text) && new TextEncoder().encode(text).length <= 2048;
   }
 
+  // Where usage reports may go: https, or http to this machine alone (a server tried out locally), the port
+  // digits only, as frontend/web_address.h has it.
+  function isCollectorAddress(text) {
+    return isWebAddress(text) && /^(https:\/\/|http:\/\/(localhost|127\.0\.0\.1|\[::1\])(:\d{1,5})?([/?#]|$))/i.test(text);
+  }
+
   // settings.json beside the page: absent means the defaults; anything else must be right as a whole.
   async function readSettings() {
     let response;
     try {
       response = await fetch("settings.json", { cache: "no-cache" });
     } catch (unreachable) {
-      return { lines: "", analytics: true };
+      return { lines: "", flags: {} };
     }
-    if (response.status === 404) return { lines: "", analytics: true };
+    if (response.status === 404) return { lines: "", flags: {} };
     if (!response.ok) return { error: `settings.json cannot be read (HTTP ${response.status})` };
     let value;
     try {
@@ -72,13 +88,13 @@
     if (value === null || typeof value !== "object" || Array.isArray(value))
       return { error: "settings.json must hold one JSON object of settings" };
     const lines = [];
-    let analytics = true;
+    const flags = {};
     for (const [key, setting] of Object.entries(value)) {
       const kind = settingKinds.get(key);
       if (!kind) return { error: `settings.json: unknown key "${key}"` };
       if (kind === "flag") {
         if (typeof setting !== "boolean") return { error: `settings.json: "${key}" must be true or false` };
-        analytics = setting;
+        flags[key] = setting;
         continue;
       }
       if (typeof setting !== "string") return { error: `settings.json: "${key}" must be a string in quotes` };
@@ -87,9 +103,13 @@
         return {
           error: `settings.json: "${key}" must be a web address starting with http:// or https://, of at most 2048 bytes, without spaces or invisible characters`,
         };
+      if (kind === "collector" && !isCollectorAddress(setting))
+        return {
+          error: `settings.json: "${key}" must be a web address starting with https:// (or http:// to this machine), of at most 2048 bytes, without spaces or invisible characters`,
+        };
       lines.push(`${key}\t${setting}`);
     }
-    return { lines: lines.join("\n"), analytics };
+    return { lines: lines.join("\n"), flags };
   }
 
   function showMessage(line) {
@@ -672,8 +692,17 @@
   // --- What the game calls (web/page.cpp) and what the tests call --------------------------------------
 
   window.pictolockPage = {
-    textFor: (which) => (which === 0 ? started.settingsLines : started.layout),
-    flagFor: (which) => [started.analytics, started.adsNone, lessMotion.matches][which],
+    textFor: (which) =>
+      [started.settingsLines, started.layout, reports.keptQueue(), reports.keptRecord()][which] || "",
+    flagFor: (which) =>
+      [
+        started.analytics,
+        started.adsNone,
+        lessMotion.matches,
+        started.shareUsageByDefault,
+        navigator.doNotTrack === "1",
+        navigator.globalPrivacyControl === true,
+      ][which] === true,
     startLoading: (app, list) => {
       loadAssets(app, list).catch((fault) => showMessage(`The game could not load: ${fault}`));
     },
@@ -776,6 +805,7 @@
   async function boot() {
     // The saved progress is read while the rest comes, before the game can ask for it.
     const storage = window.pictolockStorage.start();
+    const reportsKept = reports.start();
     const settingsRead = readSettings();
     const site = fetchOrNull("site.json", (response) => response.json());
     const layout = fetchOrNull("assets/layout.txt", (response) => response.text());
@@ -786,7 +816,8 @@
       return;
     }
     started.settingsLines = settings.lines;
-    started.analytics = settings.analytics;
+    started.analytics = settings.flags.analytics !== false;
+    started.shareUsageByDefault = settings.flags.shareUsageByDefault === true;
     started.adsNone = new URLSearchParams(window.location.search).get("ads") === "none";
     started.site = await site;
     // The pack is on its way while the game starts: gzipped where this browser can unzip it, for a host sends
@@ -801,7 +832,7 @@
       return;
     }
     // The loading screen's own art and the fonts come first, so its very first frame is whole.
-    await Promise.all([fonts, loadAsset("ui/loading.svg"), loadAsset("ui/loading-bar.svg"), storage]);
+    await Promise.all([fonts, loadAsset("ui/loading.svg"), loadAsset("ui/loading-bar.svg"), storage, reportsKept]);
     await runtime;
     measure();
     const app = Module._pictolock_start();
