@@ -58,7 +58,7 @@ void ArtAhead::gather(const Stage& stage, std::pair<int, int> outputSize, bool m
 }
 
 void ArtAhead::askNextFrame(const Stage& stage) {
-    auto next = renderer_.nextAnimationFrame(stage);
+    auto next = renderer_.nextAnimationFrame();
     if (stage.screen() == "Loading") {
         // The intro's first picture, while the assets load.
         Stage scratch;

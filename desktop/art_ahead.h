@@ -35,7 +35,7 @@ public:
     void gather(const Stage& stage, std::pair<int, int> outputSize, bool moving, int levelReached);
 
     // Asks a worker for the next picture of the animation the renderer last drew, unless it is asked
-    // already; on the Loading screen, for the intro's first picture.
+    // already; on the Loading screen (`stage`'s), for the intro's first picture.
     void askNextFrame(const Stage& stage);
 
 private:
