@@ -112,7 +112,6 @@ public:
           stage_(session_.stage()),
           renderer_(sdl_, layout_, catalogue_, assets_, config.fonts, svgFonts),
           artAhead_(renderer_, queue_, assets_, svgFonts, layout_, catalogue_) {
-        if (X11Framebuffer* pixels = window.framebuffer()) renderer_.useSdlRenderer(sdl_, pixels->surface());
         // A right code: the solved level as it stands is kept for its lock to open over. A script sees
         // frames only in its shots, so it keeps one only when a shot falls inside the opening.
         session_.onLevelSolved([this](const FrameLayer&) {
@@ -133,8 +132,8 @@ public:
         store_.saveOffLoop(queue_);  // the loop never waits on the disk or on another program's lock
         store_.setSaveFailedListener([this](const std::string&) { noticeProgressNotSaved(); });
         updateOutputSize();
-        // SDL's software renderer draws into the window's own surface (or the game's own pixels), which keeps
-        // its pixels from frame to frame: each frame need only draw, and send to the display, what changed.
+        // SDL's software renderer draws into the window's own surface, which keeps its pixels from frame to
+        // frame: each frame need only draw, and send to the display, what changed.
         SDL_RendererInfo info{};
         partialFrames_ =
             !scripted && SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -211,7 +210,7 @@ private:
     const Layout& layout_;
     GameWindow& gameWindow_;
     SDL_Window* window_;  // the game window's
-    SDL_Renderer* sdl_;   // SDL's renderer that draws the frames
+    SDL_Renderer* sdl_;   // SDL's renderer that draws the frames, the game window's
     LevelCatalogue catalogue_;
     std::unique_ptr<LoopClock> clock_;
     LoopTimers timers_;
@@ -347,7 +346,6 @@ void App::hoverAt(std::optional<SDL_Point> point) {
 }
 
 void App::updateOutputSize() {
-    sdl_ = gameWindow_.followSize(renderer_);
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0 && w > 0 && h > 0) renderer_.setOutputSize(w, h);
 }
@@ -544,8 +542,7 @@ void App::handleEvent(const SDL_Event& e) {
                 updateOutputSize();
                 renderer_.forgetShownFrame();
                 lastDrawn_.reset();
-                if (partialFrames_ && !gameWindow_.framebuffer() &&
-                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                if (partialFrames_ && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     gameWindow_.takeSurfacePages();
             }
             break;

@@ -1,5 +1,5 @@
 // The game's window: SDL's video on the display the environment names, the window opened where the last run
-// left it, the renderer or the game's own pixels it is drawn with, and its state kept for the next run.
+// left it with the renderer it is drawn with, and its state kept for the next run.
 #include "desktop/game_window.h"
 
 #include <sys/mman.h>
@@ -154,56 +154,22 @@ std::unique_ptr<GameWindow> GameWindow::open(WindowWish wish, const std::filesys
     if (!wish.scripted) SDL_ShowWindow(window);
     SDL_Renderer* renderer =
         wish.accelerated ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    // Drawn in software on X11, the game keeps the window's pixels itself (see X11Framebuffer).
-    std::unique_ptr<X11Framebuffer> framebuffer;
-    if (!renderer && !wish.scripted) framebuffer = X11Framebuffer::forWindow(window);
-    if (framebuffer) {
-        int pixelWidth = 0, pixelHeight = 0;
-        SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
-        renderer = framebuffer->resize(pixelWidth, pixelHeight);
-        if (!renderer) framebuffer.reset();
-    }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         std::cerr << "pictolock: cannot draw in the window (" << SDL_GetError() << ")\n";
         SDL_DestroyWindow(window);
         return nullptr;
     }
-    return std::unique_ptr<GameWindow>(new GameWindow(window, renderer, std::move(framebuffer)));
+    return std::unique_ptr<GameWindow>(new GameWindow(window, renderer));
 }
 
-GameWindow::GameWindow(SDL_Window* window, SDL_Renderer* renderer,
-                       std::unique_ptr<X11Framebuffer> framebuffer)
-    : window_(window), renderer_(renderer), framebuffer_(std::move(framebuffer)) {}
-
 GameWindow::~GameWindow() {
-    if (framebuffer_)
-        framebuffer_.reset();  // with the renderer drawing into it
-    else
-        SDL_DestroyRenderer(renderer_);
+    SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
 
-SDL_Renderer* GameWindow::followSize(Renderer& renderer) {
-    if (!framebuffer_) return renderer_;
-    int w = 0, h = 0;
-    SDL_GetWindowSizeInPixels(window_, &w, &h);
-    if (w > 0 && h > 0 && (w != framebuffer_->width() || h != framebuffer_->height())) {
-        renderer.releaseTextures();
-        renderer_ = framebuffer_->resize(w, h);
-        if (!renderer_)
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "no memory for a window of %d x %d: %s", w, h,
-                        SDL_GetError());
-        renderer.useSdlRenderer(renderer_, framebuffer_->surface());
-    }
-    return renderer_;
-}
-
 void GameWindow::present(const SDL_Rect& area) {
-    if (framebuffer_)
-        framebuffer_->present(&area, 1);
-    else
-        SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
 }
 
 void GameWindow::takeSurfacePages() {

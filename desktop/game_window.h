@@ -1,5 +1,5 @@
-// The game's one window: the display it opens on, where and how big it opens, what draws into it, and its
-// windowed size and place remembered for the next run.
+// The game's one window: the display it opens on, where and how big it opens, the renderer that draws into
+// it, and its windowed size and place remembered for the next run.
 #pragma once
 
 #include <SDL.h>
@@ -10,10 +10,8 @@
 #include <string>
 
 #include "desktop/loading_art_ahead.h"
-#include "desktop/renderer.h"
 #include "desktop/svg_raster.h"
 #include "desktop/window_state.h"
-#include "desktop/x11_framebuffer.h"
 
 namespace pictolock::desktop {
 
@@ -40,26 +38,20 @@ struct WindowWish {
 
 class GameWindow {
 public:
-    // Opens the window (once SDL's video has started) with its icon, its smallest size and what draws into
-    // it; nothing after one line on standard error saying why not. `ahead`, when there is one, starts on the
+    // Opens the window (once SDL's video has started) with its icon, its smallest size and a renderer;
+    // nothing after one line on standard error saying why not. `ahead`, when there is one, starts on the
     // Loading screen's art at the window's size if it has not yet, and gives the window its icon.
     static std::unique_ptr<GameWindow> open(WindowWish wish, const std::filesystem::path& assetDir,
                                             const SvgFonts& svgFonts, LoadingArtAhead* ahead);
-    ~GameWindow();  // what draws into it, then the window; SDL itself is the caller's to quit
+    ~GameWindow();  // the renderer, then the window; SDL itself is the caller's to quit
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
     SDL_Window* sdl() const { return window_; }
-    // SDL's renderer that draws the frames now.
+    // SDL's renderer that draws the frames.
     SDL_Renderer* renderer() const { return renderer_; }
-    // The window's pixels when the game keeps them (see X11Framebuffer); else SDL's window surface holds
-    // them.
-    X11Framebuffer* framebuffer() const { return framebuffer_.get(); }
 
-    // The game's own pixels follow the window's size: a new size brings a new software renderer over them,
-    // which `renderer` draws with from then on (its textures let go first). Answers the renderer now drawing.
-    SDL_Renderer* followSize(Renderer& renderer);
-    // Sends the area of a frame drawn in software to the display.
+    // Sends the area of a frame drawn in software into the window's surface to the display.
     void present(const SDL_Rect& area);
     // A new size brings a new window surface in fresh shared memory, which the next frame writes all over:
     // its pages are taken in one call rather than one fault at a time as the frame reaches them.
@@ -72,11 +64,10 @@ public:
     void toggleFullscreen();
 
 private:
-    GameWindow(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<X11Framebuffer> framebuffer);
+    GameWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    std::unique_ptr<X11Framebuffer> framebuffer_;  // owns renderer_ when there is one
     std::optional<WindowState> windowed_;  // the last size and place the window had when not full-screen
 };
 

@@ -85,9 +85,9 @@ public:
     // Forgets every raster and font, e.g. after the render device was reset and its textures were lost.
     void dropCaches();
 
-    // The SDL renderer is about to go (a software renderer is made for one surface, so the game's own window
-    // pixels bring a new one at each size): every texture it made goes now, before it does; packed art and
-    // text stay, and the snapshot a lock opens over moves to the next renderer.
+    // The SDL renderer is about to go (a software renderer is made for one surface, and another surface
+    // brings another): every texture it made goes now, before it does; packed art and text stay, and the
+    // snapshot a lock opens over moves to the next renderer.
     void releaseTextures();
     // Draws with `renderer` from now on; `pixels` is the surface it draws into (nothing: the window's own).
     void useSdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels);
