@@ -162,8 +162,9 @@ void BM_IntroFrame(benchmark::State& state) {
             driver = std::make_unique<headless::PlayDriver>();
             driver->launch();
             driver->finishLoading();
+            s.renderer->draw(s.sceneOf(driver->stage()));  // the intro's first picture
         }
-        if (const auto next = s.renderer->nextAnimationFrame(driver->stage())) {
+        if (const auto next = s.renderer->nextAnimationFrame()) {
             std::optional<RasterPixels> drawn =
                 drawSvgFor(s.svgFonts, *s.assets.bytes(next->file), next->width, next->height,
                            s.renderer->packsArt(), s.renderer->blendsPremultiplied());

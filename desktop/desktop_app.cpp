@@ -3,33 +3,32 @@
 #include "desktop/desktop_app.h"
 
 #include <SDL.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "app/game.h"
 #include "desktop/ad_providers.h"
+#include "desktop/art_ahead.h"
 #include "desktop/asset_loader.h"
 #include "desktop/command_line.h"
+#include "desktop/game_window.h"
 #include "desktop/loading_art_ahead.h"
+#include "desktop/loop_pace.h"
 #include "desktop/mixer_sound.h"
 #include "desktop/plain_file.h"
 #include "desktop/renderer_choice.h"
 #include "desktop/save_store.h"
 #include "desktop/script.h"
+#include "desktop/script_player.h"
 #include "desktop/svg_raster.h"
 #include "desktop/system_browser.h"
 #include "desktop/usage_reports.h"
 #include "desktop/window_state.h"
-#include "desktop/x11_framebuffer.h"
 #include "frontend/answer_cues.h"
 #include "frontend/keyboard_play.h"
 #include "frontend/lock_input.h"
@@ -51,29 +50,11 @@ using frontend::VirtualLoopClock;
 
 namespace {
 
-// The game's animations count frames and are drawn for 60 a second (the intro's 120 frames last two seconds),
-// so the loop ticks at that pace whatever the display's refresh rate; scripted play keeps the same pace.
-constexpr double ticksPerSecond = 60.0;
-
 class WindowExit final : public AppExit {
 public:
     void exitApplication() override { requested = true; }
     bool requested = false;
 };
-
-// "Return", "Tab", "Shift+Tab", "Ctrl+Q": a key with the modifiers held.
-std::pair<SDL_Keycode, Uint16> keyNamed(const std::string& name) {
-    Uint16 modifiers = KMOD_NONE;
-    std::string_view rest = name;
-    for (const auto& [prefix, mod] :
-         {std::pair<std::string_view, Uint16>{"Ctrl+", KMOD_LCTRL}, {"Shift+", KMOD_LSHIFT}}) {
-        if (rest.size() > prefix.size() && rest.starts_with(prefix)) {
-            modifiers |= mod;
-            rest.remove_prefix(prefix.size());
-        }
-    }
-    return {SDL_GetKeyFromName(std::string(rest).c_str()), modifiers};
-}
 
 // Game files of ours are small: the layout is a few dozen KiB, a script of every level a few.
 constexpr std::size_t maxLayoutBytes = 1024 * 1024;
@@ -89,17 +70,16 @@ std::optional<std::string> readText(const std::filesystem::path& file, const cha
     return std::nullopt;
 }
 
-class App final {
+class App final : private ScriptTarget {
 public:
-    // `framebuffer`, when there is one, holds the window's pixels and `sdlRenderer` draws into them.
-    App(const AppConfig& config, const Layout& layout, const SvgFonts& svgFonts, SDL_Window* window,
-        SDL_Renderer* sdlRenderer, X11Framebuffer* framebuffer, bool scripted)
+    App(const AppConfig& config, const Layout& layout, const SvgFonts& svgFonts, GameWindow& window,
+        bool scripted)
         : config_(config),
           svgFonts_(svgFonts),
           layout_(layout),
-          window_(window),
-          sdl_(sdlRenderer),
-          framebuffer_(framebuffer),
+          gameWindow_(window),
+          window_(window.sdl()),
+          sdl_(window.renderer()),
           clock_(scripted ? std::unique_ptr<LoopClock>(std::make_unique<VirtualLoopClock>())
                           : std::make_unique<SteadyLoopClock>()),
           timers_(*clock_),
@@ -132,13 +112,13 @@ public:
                                                    .usageSharing = analytics_.get()},
                    config.settings),
           stage_(session_.stage()),
-          renderer_(sdlRenderer, layout_, catalogue_, assets_, config.fonts, svgFonts),
+          renderer_(sdl_, layout_, catalogue_, assets_, config.fonts, svgFonts),
+          artAhead_(renderer_, queue_, assets_, svgFonts, layout_, catalogue_),
           keyboard_(session_, houseAds_, browser_, config.settings.fullEditionUrl) {
-        if (framebuffer_) renderer_.useSdlRenderer(sdl_, framebuffer_->surface());
         // A right code: the solved level as it stands is kept for its lock to open over. A script sees
         // frames only in its shots, so it keeps one only when a shot falls inside the opening.
         session_.onLevelSolved([this](const FrameLayer&) {
-            if (!script_ || shotDuringOpening())
+            if (!script_ || script_->shotWithin(AnswerCues::openingLength))
                 renderer_.keepSnapshot(
                     frontend::composeScene(stage_, layout_, catalogue_, frontend::solvedLevelLayer(layer())));
         });
@@ -155,13 +135,13 @@ public:
         store_.saveOffLoop(queue_);  // the loop never waits on the disk or on another program's lock
         store_.setSaveFailedListener([this](const std::string&) { noticeProgressNotSaved(); });
         updateOutputSize();
-        // SDL's software renderer draws into the window's own surface (or the game's own pixels), which keeps
-        // its pixels from frame to frame: each frame need only draw, and send to the display, what changed.
+        // SDL's software renderer draws into the window's own surface, which keeps its pixels from frame to
+        // frame: each frame need only draw, and send to the display, what changed.
         SDL_RendererInfo info{};
-        partialFrames_ = !scripted && SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&
-                         (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        partialFrames_ =
+            !scripted && SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         renderer_.setPartialFrames(partialFrames_);
-        rememberWindowed();
+        gameWindow_.rememberWindowed();
     }
 
     ~App() {
@@ -177,9 +157,6 @@ public:
 
     int play(LoadingArtAhead* ahead);
     int runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName);
-
-    // The window as it should open next time: its last windowed size and place, and whether it was full.
-    WindowState windowState() const;
 
     // A short line over the game for a few seconds; play goes on under it.
     void showNotice(std::string text);
@@ -199,36 +176,38 @@ private:
     void pressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
     bool tapIfShown(const std::string& path);
     void toggleFullscreen();
-    void rememberWindowed();
 
     // Ticking and drawing.
     bool wantsTicks() const;
     void tick();
     void drawIfChanged(bool force);
     void updateOutputSize();
-    void takeSurfacePages();
     void rasterAhead();
-    void rasterNextAhead();
-    void rasterNextFrameAhead();
     FrameLayer layer() const;
     // The frame the stage shows with `layer` over it (a lock opens over its solved level only when the
     // renderer kept the level's picture).
     Scene sceneOf(FrameLayer layer) const;
     const LevelSpec* levelOnScreen() const { return catalogue_.levelByLabel(stage_.screen()); }
 
-    // Scripted play.
-    void scriptFrame();
-    std::optional<SDL_Point> centreOf(const std::string& path) const;
-    bool shotDuringOpening() const;
-    SDL_Point windowPoint(SDL_Point design) const;
-    std::string runCommand(const ScriptCommand& c);
+    // What a script plays the game through.
+    void playFrameAt(Millis at) override;
+    bool quitting() const override { return exit_.requested; }
+    void quit() override { exit_.requested = true; }
+    void tap(SDL_Point design) override { tapAt(design.x, design.y); }
+    void press(SDL_Keycode key, Uint16 modifiers) override { pressKey(key, modifiers); }
+    void hover(SDL_Point design) override { hoverAt(design); }
+    SDL_Point windowPoint(SDL_Point design) const override;
+    bool saveShot(SDL_RWops* png) override { return renderer_.saveShot(sceneOf(layer()), png); }
+    FrameLayer shownLayer() const override { return layer(); }
+    bool lockShaking() const override { return session_.shaking(); }
+    bool cuesMoving() const override { return session_.cuesMoving(); }
 
     const AppConfig& config_;
     const SvgFonts& svgFonts_;
     const Layout& layout_;
-    SDL_Window* window_;
-    SDL_Renderer* sdl_;            // SDL's renderer that draws the frames
-    X11Framebuffer* framebuffer_;  // the window's pixels when the game keeps them; else SDL's window surface
+    GameWindow& gameWindow_;
+    SDL_Window* window_;  // the game window's
+    SDL_Renderer* sdl_;   // SDL's renderer that draws the frames, the game window's
     LevelCatalogue catalogue_;
     std::unique_ptr<LoopClock> clock_;
     LoopTimers timers_;
@@ -246,29 +225,20 @@ private:
     frontend::PlaySession session_;  // the game, its answer cues and notices
     Stage& stage_;                   // the session's
     Renderer renderer_;
+    ArtAhead artAhead_;
     Uint32 wakeEvent_ = 0;
     bool partialFrames_ = false;
-    // Art the screens that may come next need, rastered off the loop one piece at a time, for the screen and
-    // drawable size it was gathered for.
-    std::vector<Renderer::ArtNeed> ahead_;
-    std::string aheadScreen_;
-    std::pair<int, int> aheadSize_;
-    bool rasteringAhead_ = false;
-    std::optional<Renderer::ArtNeed> nextFrameAsked_;  // the animation's next picture, asked of a worker
 
     // Transient front-end state: the keyboard's chosen wheel and button, the mouse's button, the answer
     // cues and notices, and the loop's bookkeeping.
     frontend::KeyboardPlay keyboard_;
     std::string hoveredButton_;
     SDL_Cursor* handCursor_ = nullptr;
-    std::optional<WindowState> windowed_;  // the last size and place the window had when not full-screen
     // Ticks the renderer asked for: after a frame that showed old art stretched, one more for the sharp one.
     int ticksWanted_ = 0;
     // What the last frame showed: the control model's revision and the front end's own layer.
     std::optional<std::pair<std::uint64_t, FrameLayer>> lastDrawn_;
-    long long scriptFrames_ = 0;
-    const std::vector<ScriptCommand>* script_ = nullptr;  // the script being played, if any
-    size_t nextCommand_ = 0;
+    std::optional<ScriptPlayer> script_;  // the script being played, if any
 };
 
 FrameLayer App::layer() const {
@@ -283,20 +253,6 @@ FrameLayer App::layer() const {
 Scene App::sceneOf(FrameLayer layer) const {
     if (layer.opening && !renderer_.hasSnapshot()) layer.opening.reset();
     return frontend::composeScene(stage_, layout_, catalogue_, layer);
-}
-
-bool App::shotDuringOpening() const {
-    // A script sees frames only in its shots: the solved level is drawn for the opening only when one of
-    // them falls inside it, which keeps long scripted games quick.
-    double ahead = 0;  // milliseconds of the script's time from now
-    for (size_t i = nextCommand_; i < script_->size() && ahead < AnswerCues::openingLength.count(); ++i) {
-        const ScriptCommand& c = (*script_)[i];
-        if (c.verb == "shot") return true;
-        if (c.verb == "quit") return false;
-        if (c.verb == "wait") ahead += std::stod(c.args[0]);
-        if (c.verb == "frames") ahead += std::stod(c.args[0]) * 1000.0 / ticksPerSecond;
-    }
-    return false;
 }
 
 void App::afterScreenChange() {
@@ -328,32 +284,8 @@ void App::hoverAt(std::optional<SDL_Point> point) {
     SDL_SetCursor(under.empty() ? SDL_GetDefaultCursor() : handCursor_);
 }
 
-// A new size brings a new window surface in fresh shared memory, which the next frame writes all over: its
-// pages are taken in one call rather than one fault at a time as the frame reaches them.
-void App::takeSurfacePages() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface || !surface->pixels) return;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(surface->pixels) & ~(page - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(surface->pixels) +
-                     static_cast<std::uintptr_t>(surface->pitch) * static_cast<std::uintptr_t>(surface->h);
-    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);  // a hint: failing is fine
-}
-
 void App::updateOutputSize() {
     int w = 0, h = 0;
-    if (framebuffer_) {
-        // The game's own pixels follow the window: a new size brings a new software renderer over them.
-        SDL_GetWindowSizeInPixels(window_, &w, &h);
-        if (w > 0 && h > 0 && (w != framebuffer_->width() || h != framebuffer_->height())) {
-            renderer_.releaseTextures();
-            sdl_ = framebuffer_->resize(w, h);
-            if (!sdl_)
-                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "no memory for a window of %d x %d: %s", w, h,
-                            SDL_GetError());
-            renderer_.useSdlRenderer(sdl_, framebuffer_->surface());
-        }
-    }
     if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0 && w > 0 && h > 0) renderer_.setOutputSize(w, h);
 }
 
@@ -447,26 +379,8 @@ void App::pressKey(SDL_Keycode key, Uint16 modifiers) {
     afterScreenChange();
 }
 
-void App::rememberWindowed() {
-    if (const auto state = windowedStateOf(window_)) windowed_ = state;
-}
-
-WindowState App::windowState() const {
-    // As the window is now if it is an ordinary window (its frame surely known by now), else as it last was.
-    std::optional<WindowState> windowed = windowedStateOf(window_);
-    if (!windowed) windowed = windowed_;
-    WindowState state = windowed.value_or(WindowState{});
-    if (!windowed) {
-        SDL_GetWindowPosition(window_, &state.x, &state.y);
-        SDL_GetWindowSize(window_, &state.width, &state.height);
-    }
-    state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    return state;
-}
-
 void App::toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    gameWindow_.toggleFullscreen();
 }
 
 void App::handleEvent(const SDL_Event& e) {
@@ -514,14 +428,14 @@ void App::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) hoverAt(std::nullopt);
             if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                rememberWindowed();
+                gameWindow_.rememberWindowed();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
                 updateOutputSize();
                 renderer_.forgetShownFrame();
                 lastDrawn_.reset();
-                if (partialFrames_ && !framebuffer_ && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    takeSurfacePages();
+                if (partialFrames_ && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    gameWindow_.takeSurfacePages();
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -549,100 +463,11 @@ void App::tick() {
     afterScreenChange();
 }
 
-// The screens one step away, likeliest first: this screen under its info page, the level after this one
-// (the catalogue's) or the level the menu starts, and the menu. Their art is rastered by a worker before they
-// are shown, as much as two windows of pixels (eight when art is kept packed; the cache keeps more, so the
-// screen on show keeps its own). A
-// new screen gathers at once (the intro hands over to the menu while it plays); a new window size only once
-// the window is still, so a resize has the processor to itself.
+// The art of the screens one step away, rastered ahead; at a new window size only once the window is still.
 void App::rasterAhead() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
-    const std::string screen = stage_.screen();
-    if (screen == "Loading" || (screen == aheadScreen_ && std::pair{w, h} == aheadSize_) ||
-        (screen == aheadScreen_ && wantsTicks()))
-        return;
-    aheadScreen_ = screen;
-    aheadSize_ = {w, h};
-    renderer_.openFontsAhead();
-    std::vector<std::string> next;
-    if (screen == "Name") next.emplace_back("Menu");  // the intro always hands over to the menu
-    if (const LevelSpec* level = levelOnScreen()) next.emplace_back(level->next);
-    if (screen == "Menu" || screen == "Name") {
-        if (const LevelSpec* start =
-                catalogue_.levelByNumber(std::max(1, session_.game().state().levelNumberReached)))
-            next.emplace_back(start->label);
-    }
-    next.emplace_back("Menu");
-    ahead_.clear();
-    // Packed art takes a small part of its pixels' memory: the budget then only bounds the worker's work.
-    std::size_t budget = std::size_t{renderer_.packsArt() ? 8u : 2u} * w * h * 4;
-    const auto gather = [&](const std::string& label, bool infoPage) {
-        Stage scratch;
-        designControls(scratch, catalogue_);
-        scratch.setScreen(label);
-        if (infoPage)
-            scratch.at("infoPage").show();
-        else
-            scratch.at("infoPage").hide();
-        for (Renderer::ArtNeed& need :
-             renderer_.missingArt(frontend::composeScene(scratch, layout_, catalogue_, {}))) {
-            const std::size_t bytes = std::size_t{4} * need.width * need.height;
-            if (bytes > budget) return;
-            if (std::find(ahead_.begin(), ahead_.end(), need) != ahead_.end()) continue;
-            budget -= bytes;
-            ahead_.push_back(std::move(need));
-        }
-    };
-    gather(screen, true);
-    for (const std::string& label : next)
-        if (label != screen) gather(label, false);
-    if (!rasteringAhead_) rasterNextAhead();
-}
-
-void App::rasterNextFrameAhead() {
-    auto next = renderer_.nextAnimationFrame(stage_);
-    if (stage_.screen() == "Loading") {
-        // The intro's first picture, while the assets load.
-        Stage scratch;
-        designControls(scratch, catalogue_);
-        scratch.setScreen("Name");
-        next = renderer_.animationStart(scratch);
-    }
-    if (!next || next == nextFrameAsked_) return;
-    nextFrameAsked_ = next;
-    renderer_.awaitAnimationFrame(next);
-    auto spare = std::make_shared<std::vector<std::uint32_t>>(renderer_.takeSpareFramePixels());
-    queue_.runOffLoop([this, need = *next, premultiplied = renderer_.blendsPremultiplied(),
-                       packs = renderer_.packsArt(), spare] {
-        auto drawn = std::make_shared<std::optional<RasterPixels>>();
-        if (const auto bytes = assets_.bytes(need.file))
-            *drawn = drawSvgFor(svgFonts_, *bytes, need.width, need.height, packs, premultiplied,
-                                std::move(*spare));
-        return std::function<void()>([this, need, drawn] {
-            if (*drawn)
-                renderer_.adoptAnimationFrame(need, std::move(**drawn));
-            else
-                renderer_.awaitAnimationFrame(std::nullopt);
-        });
-    });
-}
-
-void App::rasterNextAhead() {
-    rasteringAhead_ = !ahead_.empty();
-    if (ahead_.empty()) return;
-    Renderer::ArtNeed need = std::move(ahead_.front());
-    ahead_.erase(ahead_.begin());
-    queue_.runOffLoop(
-        [this, need, premultiplied = renderer_.blendsPremultiplied(), packs = renderer_.packsArt()] {
-            auto drawn = std::make_shared<std::optional<RasterPixels>>();
-            if (const auto bytes = assets_.bytes(need.file))
-                *drawn = drawSvgFor(svgFonts_, *bytes, need.width, need.height, packs, premultiplied);
-            return std::function<void()>([this, need, drawn] {
-                if (*drawn) renderer_.adopt(need, **drawn);
-                rasterNextAhead();
-            });
-        });
+    artAhead_.gather(stage_, {w, h}, wantsTicks(), session_.game().state().levelNumberReached);
 }
 
 void App::drawIfChanged(bool force) {
@@ -652,12 +477,7 @@ void App::drawIfChanged(bool force) {
     if (partialFrames_) {
         // Only the area that changed goes to the display.
         SDL_RenderFlush(sdl_);
-        if (changed.w > 0 && changed.h > 0) {
-            if (framebuffer_)
-                framebuffer_->present(&changed, 1);
-            else
-                SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
-        }
+        if (changed.w > 0 && changed.h > 0) gameWindow_.present(changed);
     } else {
         SDL_RenderPresent(sdl_);
     }
@@ -674,7 +494,7 @@ int App::play(LoadingArtAhead* ahead) {
     loader_.start();
     const double frameMs = 1000.0 / ticksPerSecond;
     double nextTick = static_cast<double>(clock_->now().count());
-    rasterNextFrameAhead();  // the intro's first picture, drawn while the loading screen is
+    artAhead_.askNextFrame(stage_);  // the intro's first picture, drawn while the loading screen is
     drawIfChanged(true);
     while (!exit_.requested) {
         SDL_Event e;
@@ -712,7 +532,7 @@ int App::play(LoadingArtAhead* ahead) {
                 std::max(nextTick + frameMs, now - frameMs);  // a long stall skips frames, never bursts
         }
         drawIfChanged(false);
-        rasterNextFrameAhead();
+        artAhead_.askNextFrame(stage_);
         rasterAhead();
     }
     return 0;
@@ -733,24 +553,14 @@ void App::handleEvents(SDL_Event* first) {
     }
 }
 
-void App::scriptFrame() {
-    ++scriptFrames_;
-    static_cast<VirtualLoopClock&>(*clock_).advanceTo(
-        Millis{static_cast<long long>(std::llround(scriptFrames_ * 1000.0 / ticksPerSecond))});
+void App::playFrameAt(Millis at) {
+    static_cast<VirtualLoopClock&>(*clock_).advanceTo(at);
     queue_.waitForJobs();
     handleEvents(nullptr);  // what the script pushed, as the window would have queued it
     if (exit_.requested) return;
     queue_.runPosted();
     timers_.fireDue();
     tick();
-}
-
-std::optional<SDL_Point> App::centreOf(const std::string& path) const {
-    if (!stage_.find(path) || !stage_.isShown(path)) return std::nullopt;
-    const auto place = layout_.place(catalogue_, stage_.screen(), path);
-    if (!place) return std::nullopt;
-    const Box& b = place->entry->box;
-    return SDL_Point{b.x + b.width / 2, b.y + b.height / 2};
 }
 
 SDL_Point App::windowPoint(SDL_Point design) const {
@@ -762,176 +572,11 @@ SDL_Point App::windowPoint(SDL_Point design) const {
             static_cast<int>(pixel.y * wh / std::max(ph, 1))};
 }
 
-std::string App::runCommand(const ScriptCommand& c) {
-    const auto number = [&](size_t i) { return std::stoll(c.args[i]); };
-    if (c.verb == "frames") {
-        for (long long i = 0; i < number(0) && !exit_.requested; ++i) scriptFrame();
-    } else if (c.verb == "wait") {
-        const Millis until = clock_->now() + Millis{number(0)};
-        while (clock_->now() < until && !exit_.requested) scriptFrame();
-    } else if (c.verb == "tap" && c.args.size() == 2) {
-        tapAt(static_cast<int>(number(0)), static_cast<int>(number(1)));
-    } else if (c.verb == "tap") {
-        const std::string& path = c.args[0];
-        if (!stage_.find(path)) return "there is no control " + printable(path) + " on " + stage_.screen();
-        if (!stage_.isShown(path)) return printable(path) + " is not shown";
-        const auto place = layout_.place(catalogue_, stage_.screen(), path);
-        if (!place) return printable(path) + " has no place in the layout";
-        const Box& b = place->entry->box;
-        tapAt(b.x + b.width / 2, b.y + b.height / 2);
-    } else if (c.verb == "key") {
-        const auto [key, modifiers] = keyNamed(c.args[0]);
-        if (key == SDLK_UNKNOWN) return "unknown key \"" + printable(c.args[0]) + "\"";
-        pressKey(key, modifiers);
-    } else if (c.verb == "push") {
-        // Queued like the window's own events, to be handled together on the next frame.
-        SDL_Event e{};
-        if (c.args[0] == "key") {
-            const auto [key, modifiers] = keyNamed(c.args[1]);
-            if (key == SDLK_UNKNOWN) return "unknown key \"" + printable(c.args[1]) + "\"";
-            e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = key;
-            e.key.keysym.mod = modifiers;
-        } else {
-            const auto centre = centreOf(c.args[1]);
-            if (!centre)
-                return "there is no shown control " + printable(c.args[1]) + " on " + stage_.screen();
-            const SDL_Point at = windowPoint(*centre);
-            e.type = SDL_MOUSEBUTTONDOWN;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = at.x;
-            e.button.y = at.y;
-        }
-        if (SDL_PushEvent(&e) != 1) return std::string("cannot queue the event: ") + SDL_GetError();
-    } else if (c.verb == "mouse") {
-        const auto centre = centreOf(c.args[0]);
-        if (!centre) return "there is no shown control " + printable(c.args[0]) + " on " + stage_.screen();
-        hoverAt(*centre);
-    } else if (c.verb == "shot") {
-        // Only into the shots folder, and never through a symbolic link someone left there.
-        std::string problem;
-        UniqueFd fd = createInFolder(config_.shotsDir, c.args[0], problem);
-        if (!fd) return problem;
-        std::FILE* file = ::fdopen(fd.get(), "wb");
-        if (!file) return "cannot write " + printable(c.args[0]);
-        fd.release();
-        SDL_RWops* png = SDL_RWFromFP(file, SDL_TRUE);
-        if (!png) std::fclose(file);
-        if (!png || !renderer_.saveShot(sceneOf(layer()), png)) return "cannot save " + printable(c.args[0]);
-    } else if (c.verb == "expect") {
-        const std::string& what = c.args[0];
-        if (what == "screen" && stage_.screen() != c.args[1])
-            return "the screen is " + stage_.screen() + ", not " + printable(c.args[1]);
-        if (what == "text") {
-            const Control* control = stage_.find(c.args[1]);
-            const std::string wanted = joinedArgs(c, 2);
-            if (!control) return "there is no control " + printable(c.args[1]);
-            if (control->text() != wanted)
-                return printable(c.args[1]) + " reads \"" + printable(control->text()) + "\", not \"" +
-                       printable(wanted) + "\"";
-        }
-        if (what == "shown" && !(stage_.find(c.args[1]) && stage_.isShown(c.args[1])))
-            return printable(c.args[1]) + " is not shown";
-        if (what == "hidden" && stage_.find(c.args[1]) && stage_.isShown(c.args[1]))
-            return printable(c.args[1]) + " is shown";
-        const FrameLayer drawn = layer();
-        if (what == "opening" && !drawn.opening) return "no lock is opening";
-        if (what == "shaking" && !session_.shaking()) return "the lock is not shaking";
-        if (what == "still" && session_.cuesMoving()) return "the lock's answer is still being drawn";
-        if (what == "focus") {
-            const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
-            if (drawn.focusedButton != wanted)
-                return "the focus is on \"" + printable(drawn.focusedButton) + "\", not \"" +
-                       printable(wanted) + "\"";
-        }
-        if (what == "hover") {
-            const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
-            if (drawn.hoveredButton != wanted)
-                return "the mouse is over \"" + printable(drawn.hoveredButton) + "\", not \"" +
-                       printable(wanted) + "\"";
-        }
-        if (what == "notice" && drawn.notice != joinedArgs(c, 1))
-            return "the notice reads \"" + printable(drawn.notice) + "\", not \"" +
-                   printable(joinedArgs(c, 1)) + "\"";
-        if (what == "countdown" && drawn.houseAdCountdown != std::stoi(c.args[1]))
-            return "the ad's countdown shows " + std::to_string(drawn.houseAdCountdown) + ", not " +
-                   c.args[1];
-    } else if (c.verb == "quit") {
-        exit_.requested = true;
-    }
-    return {};
-}
-
 int App::runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName) {
     session_.launch();
     loader_.start();
-    script_ = &commands;
-    for (size_t i = 0; i < commands.size(); ++i) {
-        const ScriptCommand& c = commands[i];
-        if (exit_.requested) break;
-        nextCommand_ = i + 1;
-        if (const std::string fault = runCommand(c); !fault.empty()) {
-            std::cerr << printable(scriptName) << ":" << c.line << ": " << fault << '\n';
-            return 1;
-        }
-    }
-    return 0;
-}
-
-constexpr const char* noDisplayLine =
-    "pictolock: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
-
-bool displayNamed() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = SDL_getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
-
-// The line for a display that is named but could not be opened: which one.
-std::string displayNotOpenedLine() {
-    std::string names;
-    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
-        const char* value = SDL_getenv(name);
-        if (!value || !*value) continue;
-        if (!names.empty()) names += " nor ";
-        names += printable(value);
-    }
-    return "pictolock: cannot open the display " + names + "\n";
-}
-
-// SDL falls back to its invisible drivers when there is no display at all; a player would see nothing and
-// the game would run for ever. Those drivers are for tests that ask for them by name.
-bool hasVisibleDisplay() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) return false;
-    const std::string_view name(driver);
-    if (name != "offscreen" && name != "dummy") return true;
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    return asked && name == asked;
-}
-
-// Whether a point lies on one of the displays, so a window put back where it was is not lost off-screen
-// after a monitor went away.
-bool onSomeDisplay(int x, int y) {
-    const int displays = SDL_GetNumVideoDisplays();
-    for (int i = 0; i < displays; ++i) {
-        SDL_Rect bounds;
-        const SDL_Point point{x, y};
-        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&point, &bounds)) return true;
-    }
-    return false;
-}
-
-// The game's own icon on the window, drawn from the SVG the desktop entry uses.
-void setWindowIcon(SDL_Window* window, const std::filesystem::path& assetDir, const SvgFonts& fonts) {
-    const FileRead svg = readPlainFile(assetDir / "icon.svg", maxLayoutBytes);
-    if (svg.status != FileStatus::ok) return;
-    if (SDL_Surface* icon = svgToSurface(fonts, svg.bytes, 128)) {
-        SDL_SetWindowIcon(window, icon);
-        SDL_FreeSurface(icon);
-    }
+    script_.emplace(static_cast<ScriptTarget&>(*this), stage_, layout_, catalogue_, config_.shotsDir);
+    return script_->run(commands, scriptName);
 }
 
 }  // namespace
@@ -989,107 +634,32 @@ int runDesktopGame(const AppConfig& config) {
         if (!fullscreen && (config.window || (saved && fitsSomeScreen(*saved)))) ahead->start(width, height);
     }
 
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-    // SDL is not let try Wayland where it cannot be reached: with no Wayland display named, or a display
-    // named by a socket's name without the session's folder it lies in. The Wayland library's own
-    // complaint about that folder is none of the player's business.
-    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
-    const bool waylandReachable =
-        wayland && *wayland && (std::string_view(wayland).starts_with('/') || (runtime && *runtime));
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !waylandReachable)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (displayNamed() && !SDL_getenv("SDL_VIDEODRIVER"))
-            std::cerr << displayNotOpenedLine();
-        else
-            std::cerr << "pictolock: no display to open a window on (" << printable(SDL_GetError()) << ")\n";
-        SDL_Quit();  // what SDL did start (its session-bus connection) goes too
-        return 1;
-    }
-    if (!scripted && !hasVisibleDisplay()) {
-        std::cerr << (displayNamed() ? displayNotOpenedLine() : std::string(noDisplayLine));
-        SDL_Quit();
-        return 1;
-    }
-    if (saved) {  // no larger than the screen now shows, nor than SDL makes
-        *saved = fitToScreens(*saved, usableScreenAreas(), minimumWindowWidth, minimumWindowHeight);
-        width = saved->width, height = saved->height;
-    }
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    if (saved) {
-        if (onSomeDisplay(saved->x + width / 2, saved->y + height / 2)) x = saved->x, y = saved->y;
-    } else if (!config.window && !scripted) {
-        // Nine tenths of the display's height, in the game's portrait shape.
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-            height = std::max(480, usable.h * 9 / 10);
-            width = height * designWidth / designHeight;
-        }
-    }
-    if (ahead && !ahead->started()) {
-        SDL_DisplayMode desktop{};
-        if (fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-            ahead->start(desktop.w, desktop.h);
-        else
-            ahead->start(width, height);
-    }
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    flags |= SDL_WINDOW_HIDDEN;  // shown once its icon and size limits are set
-    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (accelerated) flags |= SDL_WINDOW_OPENGL;
-    SDL_Window* window = SDL_CreateWindow("Pictolock", x, y, width, height, flags);
-    if (!window && saved)  // the kept state never stops the game: open as a first launch would
-        window = SDL_CreateWindow("Pictolock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800,
-                                  flags & ~SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!startVideo(scripted)) return 1;
+    std::unique_ptr<GameWindow> window =
+        GameWindow::open({.width = width,
+                          .height = height,
+                          .saved = saved,
+                          .sizeGiven = config.window.has_value(),
+                          .fullscreen = fullscreen,
+                          .accelerated = accelerated,
+                          .scripted = scripted},
+                         config.assetDir, svgFonts, ahead ? &*ahead : nullptr);
     if (!window) {
-        std::cerr << "pictolock: cannot open a window (" << SDL_GetError() << ")\n";
-        SDL_Quit();
-        return 1;
-    }
-    // Small enough for a corner of the screen, large enough that every button stays a fair target.
-    SDL_SetWindowMinimumSize(window, minimumWindowWidth, minimumWindowHeight);
-    if (!ahead) {
-        setWindowIcon(window, config.assetDir, svgFonts);
-    } else if (SDL_Surface* icon = ahead->takeIcon()) {
-        SDL_SetWindowIcon(window, icon);
-        SDL_FreeSurface(icon);
-    }
-    if (!scripted) SDL_ShowWindow(window);
-    SDL_Renderer* renderer = accelerated ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    // Drawn in software on X11, the game keeps the window's pixels itself (see X11Framebuffer).
-    std::unique_ptr<X11Framebuffer> framebuffer;
-    if (!renderer && !scripted) framebuffer = X11Framebuffer::forWindow(window);
-    if (framebuffer) {
-        int pixelWidth = 0, pixelHeight = 0;
-        SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
-        renderer = framebuffer->resize(pixelWidth, pixelHeight);
-        if (!renderer) framebuffer.reset();
-    }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        std::cerr << "pictolock: cannot draw in the window (" << SDL_GetError() << ")\n";
-        SDL_DestroyWindow(window);
         SDL_Quit();
         return 1;
     }
     int status = 0;
     {
-        App app(config, *parse.layout, svgFonts, window, renderer, framebuffer.get(), scripted);
+        App app(config, *parse.layout, svgFonts, *window, scripted);
         status =
             scripted ? app.runScript(commands, config.script->string()) : app.play(ahead ? &*ahead : nullptr);
         const WindowState kept =
-            fitToScreens(app.windowState(), usableScreenAreas(), minimumWindowWidth, minimumWindowHeight);
+            fitToScreens(window->windowState(), usableScreenAreas(), minimumWindowWidth, minimumWindowHeight);
         if (config.windowStateFile && !writeWindowState(*config.windowStateFile, kept))
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot keep the window's place in %s",
                         printable(*config.windowStateFile).c_str());
     }
-    if (framebuffer)
-        framebuffer.reset();  // with the renderer drawing into it
-    else
-        SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    window.reset();
     SDL_Quit();
     return status;
 }

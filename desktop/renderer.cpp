@@ -364,6 +364,13 @@ std::vector<Renderer::Shown> Renderer::shownItems(const Scene& scene, const View
 }
 
 SDL_Rect Renderer::draw(const Scene& scene) {
+    comingFrame_.reset();
+    for (const SceneItem& item : scene) {
+        if (item.kind == SceneItemKind::Art && !item.comingArt.empty()) {
+            comingFrame_.emplace(item.comingArt, item.box);
+            break;
+        }
+    }
     const View view = letterbox(outputWidth_, outputHeight_);
     const SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
     if (view.scale <= 0) {
@@ -441,21 +448,11 @@ void Renderer::adopt(const ArtNeed& need, const RasterPixels& pixels) {
         art_.put({need.file, need.width, need.height}, std::move(*raster));
 }
 
-std::optional<Renderer::ArtNeed> Renderer::nextAnimationFrame(const Stage& stage) const {
+std::optional<Renderer::ArtNeed> Renderer::nextAnimationFrame() const {
     const View view = letterbox(outputWidth_, outputHeight_);
-    if (view.scale <= 0) return std::nullopt;
-    for (const frontend::DrawItem& item : frontend::drawList(stage, layout_, catalogue_)) {
-        const Control& c = *item.control;
-        if (item.place.entry->frames <= 0 || !c.playing()) continue;
-        const std::string now = item.place.artForFrame(c.currentFrame(), c.frameCount());
-        for (int frame = c.currentFrame() + 1; frame <= c.frameCount(); ++frame) {
-            std::string next = item.place.artForFrame(frame, c.frameCount());
-            if (next == now) continue;
-            const Box& box = item.place.entry->box;
-            return ArtNeed{std::move(next), pixels(view, box.width), pixels(view, box.height)};
-        }
-    }
-    return std::nullopt;
+    if (view.scale <= 0 || !comingFrame_) return std::nullopt;
+    const auto& [file, box] = *comingFrame_;
+    return ArtNeed{file, pixels(view, box.width), pixels(view, box.height)};
 }
 
 std::vector<std::uint32_t> Renderer::takeSpareFramePixels() {

@@ -56,9 +56,9 @@ public:
     // Takes art rastered off the loop into the cache (unless the window's scale has moved on meanwhile).
     void adopt(const ArtNeed& need, const RasterPixels& pixels);
 
-    // The next picture of an animation drawn frame by frame that is on show, when it is another file; the
-    // front end rasters it off the loop and hands it over before its turn.
-    std::optional<ArtNeed> nextAnimationFrame(const Stage& stage) const;
+    // The next picture of the animation drawn frame by frame in the last frame drawn, as its scene names it
+    // (its coming art); the front end rasters it off the loop and hands it over before its turn.
+    std::optional<ArtNeed> nextAnimationFrame() const;
     void adoptAnimationFrame(const ArtNeed& need, RasterPixels pixels);
     // The picture being drawn off the loop, which the animation waits for rather than drawing it itself;
     // nothing once that drawing has failed.
@@ -85,9 +85,9 @@ public:
     // Forgets every raster and font, e.g. after the render device was reset and its textures were lost.
     void dropCaches();
 
-    // The SDL renderer is about to go (a software renderer is made for one surface, so the game's own window
-    // pixels bring a new one at each size): every texture it made goes now, before it does; packed art and
-    // text stay, and the snapshot a lock opens over moves to the next renderer.
+    // The SDL renderer is about to go (a software renderer is made for one surface, and another surface
+    // brings another): every texture it made goes now, before it does; packed art and text stay, and the
+    // snapshot a lock opens over moves to the next renderer.
     void releaseTextures();
     // Draws with `renderer` from now on; `pixels` is the surface it draws into (nothing: the window's own).
     void useSdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels);
@@ -151,6 +151,8 @@ private:
     RasterCache<TextKey> text_;
     std::map<TextPlaceKey, TextPlace> textPlaces_;
     AnimationPictures animation_;
+    // The coming picture of the animation in the last frame drawn, and its box.
+    std::optional<std::pair<std::string, Box>> comingFrame_;
     // Just after a resize the art of the old size is drawn stretched, at once, and rastered afresh in the
     // next frame; `stretched_` says a frame has drawn some art so.
     bool stretchOldArt_ = false;

@@ -130,6 +130,13 @@ SceneItem focusFrame(const std::string& path, const Box& box, const Effect& effe
             .effect = effect};
 }
 
+// The next picture other than `now` an animation turns to as it plays on; empty on its last.
+std::string comingPicture(const Placement& place, const Control& control, const std::string& now) {
+    for (int frame = control.currentFrame() + 1; frame <= control.frameCount(); ++frame)
+        if (std::string next = place.artForFrame(frame, control.frameCount()); next != now) return next;
+    return {};
+}
+
 }  // namespace
 
 FrameLayer solvedLevelLayer(FrameLayer layer) {
@@ -210,6 +217,8 @@ Scene composeScene(const Stage& stage, const Layout& layout, const LevelCatalogu
                     effect);
             picture.widthShare = std::clamp(control.scaleX(), 0.0, 1.0);
             picture.animationFrame = entry.frames > 0;
+            if (picture.animationFrame && control.playing())
+                picture.comingArt = comingPicture(item.place, control, picture.art);
             scene.push_back(std::move(picture));
         }
         if (entry.text)

@@ -63,6 +63,7 @@ struct SceneItem {
     std::string art{};  // Art: the file under assets/
     double widthShare = 1.0;      // Art: the share of its width shown, from its left edge (the loading bar)
     bool animationFrame = false;  // Art: one picture of an animation drawn frame by frame
+    std::string comingArt{};      // Art: while its animation plays, the next other picture it turns to
     std::string text{};           // Text: what it reads
     TextStyle style{};            // Text: how it is written
     Area area{};                  // Rectangle: where it is

@@ -356,6 +356,23 @@ TEST_F(RendererTest, TheShadowShowsOnlyWhileItFadesOut) {
     EXPECT_EQ(drawAt(screen.renderer, screen.scene()).count(white), 720 * 1280) << "once it has faded";
 }
 
+TEST_F(RendererTest, ThePictureAnAnimationTurnsToNextIsAskedForAtItsBoxesPixels) {
+    TestScreen screen(sdl, "reel 100 200 300 400 art=t/reel-{n}.svg frames=2 z=30\n",
+                      {{.name = "reel", .kind = ControlKind::Animation, .frameCount = 4}});
+    screen.assets.keep("t/reel-1.svg", solid("#FF0000"));
+    screen.assets.keep("t/reel-2.svg", solid("#0000FF"));
+    Control& reel = screen.stage.at("reel");
+    drawAt(screen.renderer, screen.scene(), 360, 640);
+    EXPECT_EQ(screen.renderer.nextAnimationFrame(), std::nullopt) << "before it plays";
+    reel.play();
+    drawAt(screen.renderer, screen.scene(), 360, 640);
+    EXPECT_EQ(screen.renderer.nextAnimationFrame(), (Renderer::ArtNeed{"t/reel-2.svg", 150, 200}));
+    while (reel.currentFrame() < reel.frameCount()) reel.advanceFrame();
+    const Frame last = drawAt(screen.renderer, screen.scene(), 360, 640);
+    EXPECT_EQ(last.at(125, 200), (Rgb{0, 0, 255})) << "its last picture is on show";
+    EXPECT_EQ(screen.renderer.nextAnimationFrame(), std::nullopt) << "and none is to come";
+}
+
 TEST_F(RendererTest, APoppingOverlayGrowsAndFadesInWithItsChildren) {
     TestScreen screen(sdl,
                       "overlay 0 0 720 1280 art=t/blue.svg animate=pop z=40\n"

@@ -215,6 +215,35 @@ TEST_F(SceneTest, ConfettiFallsOnlyOnTheEndScreen) {
     EXPECT_EQ(confettiCount(scene()), 0);
 }
 
+TEST_F(SceneTest, TheIntroNamesThePictureItTurnsToNextUntilItsLast) {
+    driver.launch();
+    driver.finishLoading();
+    ASSERT_EQ(driver.stage().screen(), "Name");
+    const Scene start = scene();
+    const SceneItem* first = find(start, "nameMC", SceneItemKind::Art);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->animationFrame);
+    SceneItem was = *first;
+    EXPECT_FALSE(was.comingArt.empty());
+    int turns = 0;
+    while (driver.stage().screen() == "Name") {
+        const Scene s = scene();
+        const SceneItem* now = find(s, "nameMC", SceneItemKind::Art);
+        ASSERT_NE(now, nullptr);
+        if (now->art != was.art) {
+            EXPECT_EQ(now->art, was.comingArt) << "the picture it turned to is the one it named";
+            ++turns;
+        }
+        EXPECT_NE(now->comingArt, now->art);
+        was = *now;
+        driver.frames(1);
+    }
+    EXPECT_GT(turns, 1);
+    EXPECT_TRUE(was.comingArt.empty()) << "the last picture has none to come";
+    for (const SceneItem& item : scene())
+        EXPECT_TRUE(item.comingArt.empty()) << item.path;  // the menu is still
+}
+
 TEST_F(SceneTest, TheInfoPagePopsInWithItsChildrenAndTheShadowFadesAsItCloses) {
     driver.launchToMenu();
     driver.tap("buttonInfo");
