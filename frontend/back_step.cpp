@@ -1,0 +1,18 @@
+// Back as a tap on the info page's close button or on the menu button of a level or the end screen.
+#include "frontend/back_step.h"
+
+namespace pictolock::frontend {
+
+std::string backTarget(const Stage& stage) {
+    // The info page covers the screen under it: Back closes it first, wherever it was opened.
+    for (const char* path : {"infoPage/buttonGoToMenu", "buttonMenu"})
+        if (stage.tapRefusal(path) == TapRefusal::None) return path;
+    return {};
+}
+
+bool stepBack(Stage& stage) {
+    const std::string target = backTarget(stage);
+    return !target.empty() && stage.tap(target);
+}
+
+}  // namespace pictolock::frontend

@@ -1,0 +1,17 @@
+// What the player's Back does inside the game: it closes the info page, leaves a level or the end screen for
+// the menu, and from the menu (or before it) it has nothing to do, so Back then leaves the game.
+#pragma once
+
+#include <string>
+
+#include "ui/control_model.h"
+
+namespace pictolock::frontend {
+
+// The button a Back taps on the screen as it is now; empty when Back would leave the game.
+std::string backTarget(const Stage& stage);
+
+// Taps the button Back stands for; false when there was none and Back is the front end's to take.
+bool stepBack(Stage& stage);
+
+}  // namespace pictolock::frontend
