@@ -10,6 +10,13 @@ std::string backTarget(const Stage& stage) {
     return {};
 }
 
+int backSteps(const Stage& stage) {
+    int steps = stage.tapRefusal("infoPage/buttonGoToMenu") == TapRefusal::None ? 1 : 0;
+    // The menu button is hidden under the info page, but it is there on every level and the end screen.
+    if (const Control* menu = stage.find("buttonMenu"); menu && stage.drawnHere(*menu)) ++steps;
+    return steps;
+}
+
 bool stepBack(Stage& stage) {
     const std::string target = backTarget(stage);
     return !target.empty() && stage.tap(target);

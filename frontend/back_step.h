@@ -11,6 +11,11 @@ namespace pictolock::frontend {
 // The button a Back taps on the screen as it is now; empty when Back would leave the game.
 std::string backTarget(const Stage& stage);
 
+// How many Backs the game takes from here before Back leaves it: the info page over a level is two (the
+// page, then the level), a level or the end screen one, the menu none. A page keeps that many history
+// entries, each pushed as the player's own tap opened what it closes.
+int backSteps(const Stage& stage);
+
 // Taps the button Back stands for; false when there was none and Back is the front end's to take.
 bool stepBack(Stage& stage);
 

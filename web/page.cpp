@@ -53,6 +53,7 @@ EM_JS(void, pictolock_page_open, (const char* url, int length),
 EM_JS(void, pictolock_page_report, (const char* line, int length),
       { pictolockPage.report(UTF8ToString(line, length)); });
 EM_JS(void, pictolock_page_exited, (), { pictolockPage.showExited(); });
+EM_JS(void, pictolock_page_want_back, (int steps), { pictolockHistory.want(steps); });
 
 namespace pictolock::web::page {
 
@@ -116,6 +117,9 @@ void report(std::string_view line) {
 }
 void showExited() {
     pictolock_page_exited();
+}
+void wantBack(int steps) {
+    pictolock_page_want_back(steps);
 }
 
 }  // namespace pictolock::web::page

@@ -37,5 +37,7 @@ void openUrl(std::string_view url);
 void report(std::string_view line);
 // The game has ended: the canvas goes, sound stops, the page offers to play again.
 void showExited();
+// How many Backs the game takes from where it is (js/history.js keeps an entry for each).
+void wantBack(int steps);
 
 }  // namespace pictolock::web::page

@@ -19,6 +19,7 @@ struct BackCase {
     const char* where;
     std::function<void(PlayDriver&)> reach;
     std::string target;       // the button Back taps; empty: Back leaves the game
+    int steps;                // how many Backs the game takes from there
     std::string screenAfter;  // the screen once Back has been taken
     bool infoPageAfter;       // the info page still on show
 };
@@ -29,19 +30,19 @@ void openLevel3(PlayDriver& d) {
 
 const std::vector<BackCase>& cases() {
     static const std::vector<BackCase> table = {
-        {"a level", openLevel3, "buttonMenu", "Menu", false},
+        {"a level", openLevel3, "buttonMenu", 1, "Menu", false},
         {"the info page over a level",
          [](PlayDriver& d) {
              openLevel3(d);
              d.tap("buttonInfo");
          },
-         "infoPage/buttonGoToMenu", "L3", false},
+         "infoPage/buttonGoToMenu", 2, "L3", false},
         {"the info page over the menu",
          [](PlayDriver& d) {
              d.launchToMenu();
              d.tap("buttonInfo");
          },
-         "infoPage/buttonGoToMenu", "Menu", false},
+         "infoPage/buttonGoToMenu", 1, "Menu", false},
         {"the end screen",
          [](PlayDriver& d) {
              d.saveProgress(LevelCatalogue().rows().size());
@@ -49,16 +50,16 @@ const std::vector<BackCase>& cases() {
              d.startLevel(static_cast<int>(LevelCatalogue().rows().size()));
              d.solveLevel();
          },
-         "buttonMenu", "Menu", false},
-        {"the menu", [](PlayDriver& d) { d.launchToMenu(); }, "", "Menu", false},
+         "buttonMenu", 1, "Menu", false},
+        {"the menu", [](PlayDriver& d) { d.launchToMenu(); }, "", 0, "Menu", false},
         {"the intro",
          [](PlayDriver& d) {
              d.launch();
              d.finishLoading();
              d.frames(1);
          },
-         "", "Name", false},
-        {"the loading screen", [](PlayDriver& d) { d.launch(); }, "", "Loading", false},
+         "", 0, "Name", false},
+        {"the loading screen", [](PlayDriver& d) { d.launch(); }, "", 0, "Loading", false},
     };
     return table;
 }
@@ -70,6 +71,7 @@ TEST(BackStep, ClosesTheInfoPageLeavesALevelForTheMenuAndLeavesTheGameOnlyFromTh
         c.reach(driver);
         const std::string before = driver.screen();
         EXPECT_EQ(backTarget(driver.stage()), c.target);
+        EXPECT_EQ(backSteps(driver.stage()), c.steps);
         EXPECT_EQ(stepBack(driver.stage()), !c.target.empty());
         driver.frames(1);
         EXPECT_EQ(driver.screen(), c.screenAfter);
@@ -87,10 +89,12 @@ TEST(BackStep, TwoBacksFromTheInfoPageOverALevelReachTheMenuAndAThirdHasNothingL
     ASSERT_TRUE(driver.shown("infoPage"));
     EXPECT_TRUE(stepBack(driver.stage()));
     EXPECT_EQ(driver.screen(), "L3");
+    EXPECT_EQ(backSteps(driver.stage()), 1);
     EXPECT_TRUE(stepBack(driver.stage()));
     EXPECT_EQ(driver.screen(), "Menu");
     EXPECT_FALSE(stepBack(driver.stage()));
     EXPECT_EQ(backTarget(driver.stage()), "");
+    EXPECT_EQ(backSteps(driver.stage()), 0);
 }
 
 }  // namespace

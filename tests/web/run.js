@@ -8,9 +8,9 @@ const { spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
 
-// The first launch, a level by touch, the first cue, progress across a reload and a restart, the second
-// visit offline, the hint with its advertisement, and the deployer's settings.
-const inEveryEngine = ["play.test.js", "progress.test.js", "offline.test.js", "hints.test.js", "settings.test.js"];
+// Back and Forward, the first launch, a level by touch, the first cue, progress across a reload and a restart,
+// the second visit offline, the hint with its advertisement, and the deployer's settings.
+const inEveryEngine = ["back.test.js", "play.test.js", "progress.test.js", "offline.test.js", "hints.test.js", "settings.test.js"];
 const otherEngines = ["firefox", "webkit"];
 
 const named = process.argv.slice(2);

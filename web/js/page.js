@@ -663,6 +663,8 @@
     if (audio) audio.close().catch(() => {});
     canvas.hidden = true;
     exitedPage.hidden = false;
+    window.pictolockHistory.stop();
+    window.pictolockSideways.stop();
   }
 
   // --- What the game calls (web/page.cpp) and what the tests call --------------------------------------
@@ -766,7 +768,10 @@
     await Promise.all([fonts, loadAsset("ui/loading.svg"), loadAsset("ui/loading-bar.svg"), storage]);
     await runtime;
     measure();
-    if (!Module._pictolock_start()) showMessage("The game could not load: assets/layout.txt is not readable");
+    const app = Module._pictolock_start();
+    if (!app) return showMessage("The game could not load: assets/layout.txt is not readable");
+    window.pictolockHistory.start(app);
+    window.pictolockSideways.start(app);
   }
 
   boot().catch((fault) => showMessage(`The game could not start: ${fault.message || fault}`));
