@@ -191,6 +191,8 @@ private:
     void moveFocus(int step);
     void keepFocusAfterPress(const std::string& pressed);
     void hoverAt(std::optional<SDL_Point> point);
+    // The button under a held mouse button or finger is drawn pressed in until it is let go or left.
+    void holdAt(std::optional<SDL_Point> point, bool down);
     void handleEvents(SDL_Event* first);
 
     // Input, the same for the window and for scripts.
@@ -264,6 +266,7 @@ private:
     std::string focusScreen_;
     std::string focusedButton_;
     std::string hoveredButton_;
+    std::string pressedButton_;
     SDL_Cursor* handCursor_ = nullptr;
     std::optional<WindowState> windowed_;  // the last size and place the window had when not full-screen
     // Ticks the renderer asked for: after a frame that showed old art stretched, one more for the sharp one.
@@ -281,6 +284,7 @@ FrameLayer App::layer() const {
     layer.houseAdAction = !config_.settings.fullEditionUrl.empty();  // with nowhere to lead, no action
     layer.focusedButton = focusedButton_;
     layer.hoveredButton = hoveredButton_;
+    layer.pressedButton = pressedButton_;
     return layer;
 }
 
@@ -306,6 +310,7 @@ bool App::shotDuringOpening() const {
 void App::afterScreenChange() {
     if (!session_.noteScreen()) return;
     focusedButton_.clear();
+    pressedButton_.clear();
     if (!hoveredButton_.empty()) {
         hoveredButton_.clear();
         SDL_SetCursor(SDL_GetDefaultCursor());
@@ -387,6 +392,20 @@ void App::hoverAt(std::optional<SDL_Point> point) {
     hoveredButton_ = under;
     if (!handCursor_) handCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     SDL_SetCursor(under.empty() ? SDL_GetDefaultCursor() : handCursor_);
+}
+
+// Pressed on the way down, kept while the pointer stays on that button; a new screen lets it go.
+void App::holdAt(std::optional<SDL_Point> point, bool down) {
+    if (!down && pressedButton_.empty()) return;
+    std::string under;
+    if (point && !(houseAds_ && houseAds_->onScreen()) && !session_.holdsInput()) {
+        under = buttonAt(drawList(stage_, layout_, catalogue_), point->x, point->y);
+        if (!under.empty() && stage_.tapRefusal(under) != TapRefusal::None) under.clear();
+    }
+    if (down)
+        pressedButton_ = under;
+    else if (under != pressedButton_)
+        pressedButton_.clear();
 }
 
 // A new size brings a new window surface in fresh shared memory, which the next frame writes all over: its
@@ -587,14 +606,25 @@ void App::handleEvent(const SDL_Event& e) {
             SDL_GetWindowSize(window_, &ww, &wh);
             SDL_GetRendererOutputSize(sdl_, &pw, &ph);
             if (ww <= 0 || wh <= 0) break;
-            if (const auto p = renderer_.toDesign(e.button.x * double(pw) / ww, e.button.y * double(ph) / wh))
+            if (const auto p =
+                    renderer_.toDesign(e.button.x * double(pw) / ww, e.button.y * double(ph) / wh)) {
+                holdAt(p, true);  // the button it goes down on, before the tap takes it elsewhere
                 tapAt(p->x, p->y);
+            }
             break;
         }
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                pressedButton_.clear();
+            break;
+        case SDL_FINGERUP: pressedButton_.clear(); break;
         case SDL_FINGERDOWN: {
             int pw = 0, ph = 0;
             SDL_GetRendererOutputSize(sdl_, &pw, &ph);
-            if (const auto p = renderer_.toDesign(e.tfinger.x * pw, e.tfinger.y * ph)) tapAt(p->x, p->y);
+            if (const auto p = renderer_.toDesign(e.tfinger.x * pw, e.tfinger.y * ph)) {
+                holdAt(p, true);
+                tapAt(p->x, p->y);
+            }
             break;
         }
         case SDL_KEYDOWN: pressKey(e.key.keysym.sym, e.key.keysym.mod); break;
@@ -616,11 +646,16 @@ void App::handleEvent(const SDL_Event& e) {
             SDL_GetWindowSize(window_, &ww, &wh);
             SDL_GetRendererOutputSize(sdl_, &pw, &ph);
             if (ww <= 0 || wh <= 0) break;
-            hoverAt(renderer_.toDesign(e.motion.x * double(pw) / ww, e.motion.y * double(ph) / wh));
+            const auto point = renderer_.toDesign(e.motion.x * double(pw) / ww, e.motion.y * double(ph) / wh);
+            hoverAt(point);
+            holdAt(point, false);
             break;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_LEAVE) hoverAt(std::nullopt);
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                hoverAt(std::nullopt);
+                holdAt(std::nullopt, false);
+            }
             if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 rememberWindowed();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -905,7 +940,7 @@ std::string App::runCommand(const ScriptCommand& c) {
             if (!centre)
                 return "there is no shown control " + printable(c.args[1]) + " on " + stage_.screen();
             const SDL_Point at = windowPoint(*centre);
-            e.type = SDL_MOUSEBUTTONDOWN;
+            e.type = c.args[0] == "release" ? SDL_MOUSEBUTTONUP : SDL_MOUSEBUTTONDOWN;
             e.button.button = SDL_BUTTON_LEFT;
             e.button.x = at.x;
             e.button.y = at.y;
@@ -956,6 +991,12 @@ std::string App::runCommand(const ScriptCommand& c) {
             const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
             if (drawn.hoveredButton != wanted)
                 return "the mouse is over \"" + printable(drawn.hoveredButton) + "\", not \"" +
+                       printable(wanted) + "\"";
+        }
+        if (what == "pressed") {
+            const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
+            if (drawn.pressedButton != wanted)
+                return "the button pressed in is \"" + printable(drawn.pressedButton) + "\", not \"" +
                        printable(wanted) + "\"";
         }
         if (what == "notice" && drawn.notice != joinedArgs(c, 1))
