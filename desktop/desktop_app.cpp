@@ -167,6 +167,8 @@ private:
     void afterScreenChange();
 
     void hoverAt(std::optional<SDL_Point> point);
+    // The button under a held mouse button or finger is drawn pressed in until it is let go or left.
+    void holdAt(std::optional<SDL_Point> point, bool down);
     void handleEvents(SDL_Event* first);
 
     // Input, the same for the window and for scripts.
@@ -233,6 +235,7 @@ private:
     // cues and notices, and the loop's bookkeeping.
     frontend::KeyboardPlay keyboard_;
     std::string hoveredButton_;
+    std::string pressedButton_;
     SDL_Cursor* handCursor_ = nullptr;
     // Ticks the renderer asked for: after a frame that showed old art stretched, one more for the sharp one.
     int ticksWanted_ = 0;
@@ -247,6 +250,7 @@ FrameLayer App::layer() const {
     layer.desktopKeys = true;
     layer.houseAdAction = !config_.settings.fullEditionUrl.empty();  // with nowhere to lead, no action
     layer.hoveredButton = hoveredButton_;
+    layer.pressedButton = pressedButton_;
     return layer;
 }
 
@@ -258,6 +262,7 @@ Scene App::sceneOf(FrameLayer layer) const {
 void App::afterScreenChange() {
     if (!session_.noteScreen()) return;
     keyboard_.screenChanged();
+    pressedButton_.clear();
     if (!hoveredButton_.empty()) {
         hoveredButton_.clear();
         SDL_SetCursor(SDL_GetDefaultCursor());
@@ -282,6 +287,20 @@ void App::hoverAt(std::optional<SDL_Point> point) {
     hoveredButton_ = under;
     if (!handCursor_) handCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     SDL_SetCursor(under.empty() ? SDL_GetDefaultCursor() : handCursor_);
+}
+
+// Pressed on the way down, kept while the pointer stays on that button; a new screen lets it go.
+void App::holdAt(std::optional<SDL_Point> point, bool down) {
+    if (!down && pressedButton_.empty()) return;
+    std::string under;
+    if (point && !(houseAds_ && houseAds_->onScreen()) && !session_.holdsInput()) {
+        under = buttonAt(drawList(stage_, layout_, catalogue_), point->x, point->y);
+        if (!under.empty() && stage_.tapRefusal(under) != TapRefusal::None) under.clear();
+    }
+    if (down)
+        pressedButton_ = under;
+    else if (under != pressedButton_)
+        pressedButton_.clear();
 }
 
 void App::updateOutputSize() {
@@ -393,14 +412,25 @@ void App::handleEvent(const SDL_Event& e) {
             SDL_GetWindowSize(window_, &ww, &wh);
             SDL_GetRendererOutputSize(sdl_, &pw, &ph);
             if (ww <= 0 || wh <= 0) break;
-            if (const auto p = renderer_.toDesign(e.button.x * double(pw) / ww, e.button.y * double(ph) / wh))
+            if (const auto p =
+                    renderer_.toDesign(e.button.x * double(pw) / ww, e.button.y * double(ph) / wh)) {
+                holdAt(p, true);  // the button it goes down on, before the tap takes it elsewhere
                 tapAt(p->x, p->y);
+            }
             break;
         }
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                pressedButton_.clear();
+            break;
+        case SDL_FINGERUP: pressedButton_.clear(); break;
         case SDL_FINGERDOWN: {
             int pw = 0, ph = 0;
             SDL_GetRendererOutputSize(sdl_, &pw, &ph);
-            if (const auto p = renderer_.toDesign(e.tfinger.x * pw, e.tfinger.y * ph)) tapAt(p->x, p->y);
+            if (const auto p = renderer_.toDesign(e.tfinger.x * pw, e.tfinger.y * ph)) {
+                holdAt(p, true);
+                tapAt(p->x, p->y);
+            }
             break;
         }
         case SDL_KEYDOWN: pressKey(e.key.keysym.sym, e.key.keysym.mod); break;
@@ -422,11 +452,16 @@ void App::handleEvent(const SDL_Event& e) {
             SDL_GetWindowSize(window_, &ww, &wh);
             SDL_GetRendererOutputSize(sdl_, &pw, &ph);
             if (ww <= 0 || wh <= 0) break;
-            hoverAt(renderer_.toDesign(e.motion.x * double(pw) / ww, e.motion.y * double(ph) / wh));
+            const auto point = renderer_.toDesign(e.motion.x * double(pw) / ww, e.motion.y * double(ph) / wh);
+            hoverAt(point);
+            holdAt(point, false);
             break;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_LEAVE) hoverAt(std::nullopt);
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                hoverAt(std::nullopt);
+                holdAt(std::nullopt, false);
+            }
             if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 gameWindow_.rememberWindowed();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||

@@ -29,7 +29,8 @@ std::string checkArguments(const ScriptCommand& c) {
         // Queued as the window would queue them, handled together on the next frame.
         if (n == 2 && c.args[0] == "tap") return {};
         if (n == 2 && c.args[0] == "key") return {};
-        return "push takes tap PATH or key NAME";
+        if (n == 2 && c.args[0] == "release") return {};  // the mouse's button let go over the control
+        return "push takes tap PATH, release PATH or key NAME";
     }
     if (c.verb == "mouse") return n == 1 ? "" : "mouse takes one control path";
     if (c.verb == "wait") return n == 1 && isCount(c.args[0]) ? "" : "wait takes a number of milliseconds";
@@ -51,11 +52,12 @@ std::string checkArguments(const ScriptCommand& c) {
         // What the window draws around the game: the lock's answer, the keyboard focus, notices, the ad.
         if (what == "opening" || what == "shaking" || what == "still")
             return n == 1 ? "" : "expect " + what + " takes nothing";
-        if (what == "focus" || what == "hover")
+        if (what == "focus" || what == "hover" || what == "pressed")
             return n <= 2 ? "" : "expect " + what + " takes one control path, or none";
         if (what == "notice") return {};
         if (what == "countdown") return n == 2 && isCount(c.args[1]) ? "" : "expect countdown takes seconds";
-        return "expect takes screen, text, shown, hidden, opening, shaking, still, focus, hover, notice or "
+        return "expect takes screen, text, shown, hidden, opening, shaking, still, focus, hover, pressed, "
+               "notice or "
                "countdown, "
                "not \"" +
                printable(what) + "\"";

@@ -114,7 +114,7 @@ std::string ScriptPlayer::runCommand(const ScriptCommand& c) {
             if (!centre)
                 return "there is no shown control " + printable(c.args[1]) + " on " + stage_.screen();
             const SDL_Point at = target_.windowPoint(*centre);
-            e.type = SDL_MOUSEBUTTONDOWN;
+            e.type = c.args[0] == "release" ? SDL_MOUSEBUTTONUP : SDL_MOUSEBUTTONDOWN;
             e.button.button = SDL_BUTTON_LEFT;
             e.button.x = at.x;
             e.button.y = at.y;
@@ -165,6 +165,12 @@ std::string ScriptPlayer::runCommand(const ScriptCommand& c) {
             const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
             if (drawn.hoveredButton != wanted)
                 return "the mouse is over \"" + printable(drawn.hoveredButton) + "\", not \"" +
+                       printable(wanted) + "\"";
+        }
+        if (what == "pressed") {
+            const std::string wanted = c.args.size() > 1 ? c.args[1] : "";
+            if (drawn.pressedButton != wanted)
+                return "the button pressed in is \"" + printable(drawn.pressedButton) + "\", not \"" +
                        printable(wanted) + "\"";
         }
         if (what == "notice" && drawn.notice != joinedArgs(c, 1))

@@ -23,7 +23,7 @@ public:
     // The wrong symbols stay in the wheels for this long before they are seen to turn back.
     static constexpr Millis wrongCodeHeld{120};
     static constexpr Millis confettiLength{3500};
-    static constexpr double shakeAmplitude = 18.0;  // design px
+    static constexpr double shakeAmplitude = 22.0;  // design px: the lock keeps nearly inside the screen
     // For a player who asked the system for less motion: the lock opens in a blink, never shakes, and no
     // confetti falls.
     static constexpr Millis reducedOpeningLength{150};
@@ -46,7 +46,9 @@ public:
     // 0 just opened .. 1 fully open, while the opening is on show; nothing otherwise.
     std::optional<double> opening(Millis now) const;
     int openedLevel() const { return openedLevel_; }
-    bool shaking(Millis now) const { return progress(shakeStart_, shakeLength, now).has_value(); }
+    bool shaking(Millis now) const { return refusal(now).has_value(); }
+    // 0 just refused .. 1 at rest, while a wrong code's shake is on show; nothing otherwise.
+    std::optional<double> refusal(Millis now) const { return progress(shakeStart_, shakeLength, now); }
     // How far the lock stands to the side of its place now: a damped swing, 0 when no shake is on.
     double shakeOffset(Millis now) const;
     // The wheel texts to draw instead of the model's, while the wrong code is still held in them.

@@ -67,6 +67,7 @@ FrameLayer PlaySession::layer() const {
         layer.houseAdCountdown = houseAds_->secondsBeforeClose();
     }
     layer.lockShift = cues_.shakeOffset(now);
+    layer.refusal = cues_.refusal(now);
     if (const auto* held = cues_.heldSymbols(now)) layer.heldTexts = *held;
     layer.opening = cues_.opening(now);
     if (layer.opening) layer.openedLevel = cues_.openedLevel();

@@ -123,6 +123,18 @@ void addNotice(Scene& scene, const Layout& layout, const FrameLayer& layer) {
         addPiece(scene, *notice, notice->box, layer.notice);
 }
 
+// A wrong code's ring round each wheel, at full strength for most of the shake, fading as the lock settles.
+double refusalOpacity(double t) {
+    constexpr double fadeFrom = 0.7;
+    return t < fadeFrom ? 1.0 : std::max(0.0, (1.0 - t) / (1.0 - fadeFrom));
+}
+
+bool isWheelDisplay(const LevelSpec& level, const std::string& path) {
+    for (int w = 1; w <= level.wheelCount; ++w)
+        if (path == lockPath(level, LockPart::Display, w)) return true;
+    return false;
+}
+
 SceneItem focusFrame(const std::string& path, const Box& box, const Effect& effect) {
     return {.kind = SceneItemKind::FocusFrame,
             .path = path,
@@ -220,6 +232,13 @@ Scene composeScene(const Stage& stage, const Layout& layout, const LevelCatalogu
             if (picture.animationFrame && control.playing())
                 picture.comingArt = comingPicture(item.place, control, picture.art);
             scene.push_back(std::move(picture));
+        }
+        if (layer.refusal && level && isWheelDisplay(*level, path)) {
+            if (const LayoutEntry* ring = layout.frontEnd("lockWrongWheel")) {
+                Effect warned = effect;
+                warned.opacity *= refusalOpacity(*layer.refusal);
+                scene.push_back(art(ring->path, ring->art, entry.box, warned));
+            }
         }
         if (entry.text)
             scene.push_back(text(path, shownText(layer, control, path), entry.box, *entry.text, effect));

@@ -26,6 +26,7 @@ struct FrameLayer {
     std::string hoveredButton{};  // the button under the mouse, drawn lifted
     std::string pressedButton{};  // the button under a finger or a held mouse button, drawn pressed in
     double lockShift = 0.0;       // how far the lock stands to the side as it shakes (design px)
+    std::optional<double> refusal{};  // 0..1 through a wrong code's shake: the wheels are ringed in warning
     // Wheel texts drawn instead of the model's (the wrong code, held for the first moment of the shake).
     std::optional<std::vector<std::pair<std::string, std::string>>> heldTexts{};
     std::optional<double> opening{};   // 0..1 through a right code's opening, drawn over the solved level

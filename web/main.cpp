@@ -107,4 +107,14 @@ EMSCRIPTEN_KEEPALIVE void pictolock_setReducedMotion(WebApp* app, int reduced) {
     app->setReducedMotion(reduced != 0);
 }
 
+// The browser's Back, taken by the game (js/history.js).
+EMSCRIPTEN_KEEPALIVE void pictolock_back(WebApp* app) {
+    app->back();
+}
+
+// The page covers the game (a phone held sideways) or uncovers it.
+EMSCRIPTEN_KEEPALIVE void pictolock_setCovered(WebApp* app, int covered) {
+    app->setCovered(covered != 0);
+}
+
 }  // extern "C"

@@ -68,6 +68,7 @@ EM_JS(void, pictolock_page_send_reports,
       });
 EM_JS(void, pictolock_page_watch_reports, (const void* reports),
       { pictolockReports.onSendNow(function() { Module._pictolock_reportsNow(reports); }); });
+EM_JS(void, pictolock_page_want_back, (int steps), { pictolockHistory.want(steps); });
 
 namespace pictolock::web::page {
 
@@ -166,6 +167,9 @@ void sendReports(const void* sender, std::string_view url, std::string_view body
 }
 void watchReports(const void* reports) {
     pictolock_page_watch_reports(reports);
+}
+void wantBack(int steps) {
+    pictolock_page_want_back(steps);
 }
 
 }  // namespace pictolock::web::page

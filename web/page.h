@@ -56,5 +56,7 @@ void showExited();
 // What assistive technology is shown of the frame (frontend/access_mirror.h's lines); the page answers `app`
 // through pictolock_focusMirrored and pictolock_pressMirrored.
 void showMirror(const void* app, std::string_view lines);
+// How many Backs the game takes from where it is (js/history.js keeps an entry for each).
+void wantBack(int steps);
 
 }  // namespace pictolock::web::page

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "frontend/back_step.h"
 #include "frontend/draw_list.h"
 #include "web/spoken_names_text.h"
 
@@ -38,6 +39,8 @@ int onTouch(int type, const EmscriptenTouchEvent* event, void* data) {
             app.pressAt(id, page::pageToDesign(t.targetX, t.targetY));
         else if (type == EMSCRIPTEN_EVENT_TOUCHEND)
             app.releaseAt(id, page::pageToDesign(t.targetX, t.targetY));
+        else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE)
+            app.moveTo(id, page::pageToDesign(t.targetX, t.targetY));
         else
             app.forget(id);
     }
@@ -52,6 +55,10 @@ int onMouse(int type, const EmscriptenMouseEvent* event, void* data) {
     const auto point = page::pageToDesign(event->targetX, event->targetY);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
         app.pressAt(mouseId, point);
+    else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE)
+        app.moveTo(mouseId, point);
+    else if (type == EMSCRIPTEN_EVENT_MOUSELEAVE)
+        app.moveTo(mouseId, std::nullopt);
     else
         app.releaseAt(mouseId, point);
     return EM_TRUE;
@@ -131,9 +138,12 @@ void WebApp::start() {
     session_->launch();
     emscripten_set_touchstart_callback("#game", this, EM_TRUE, onTouch);
     emscripten_set_touchend_callback("#game", this, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback("#game", this, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback("#game", this, EM_TRUE, onTouch);
     emscripten_set_mousedown_callback("#game", this, EM_TRUE, onMouse);
     emscripten_set_mouseup_callback("#game", this, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback("#game", this, EM_TRUE, onMouse);
+    emscripten_set_mouseleave_callback("#game", this, EM_TRUE, onMouse);
     emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
     drawIfChanged(true);
     requestFrames();
@@ -207,21 +217,61 @@ std::string WebApp::targetAt(page::Point p) const {
 
 void WebApp::pressAt(int id, std::optional<page::Point> point) {
     if (exited_ || holdsInput()) return;  // no taps while the solved level's lock opens
-    presses_[id] = point ? targetAt(*point) : std::string();
+    presses_[id] = {.target = point ? targetAt(*point) : std::string()};
+    // The button sinks in under the finger at once; what it does waits for the finger to lift.
+    drawIfChanged(false);
+}
+
+// A finger that slides off its button lets it up; back on it, the button sinks in again.
+void WebApp::moveTo(int id, std::optional<page::Point> point) {
+    const auto press = presses_.find(id);
+    if (press == presses_.end() || exited_) return;
+    const bool over = point && !press->second.target.empty() && targetAt(*point) == press->second.target;
+    if (over == press->second.over) return;
+    press->second.over = over;
+    drawIfChanged(false);
+}
+
+void WebApp::forget(int id) {
+    if (presses_.erase(id) > 0) drawIfChanged(false);
+}
+
+std::string WebApp::pressedButton() const {
+    for (const auto& [id, press] : presses_) {
+        if (press.over && !press.target.empty() && stage().tapRefusal(press.target) == TapRefusal::None)
+            return press.target;
+    }
+    return {};
+}
+
+void WebApp::back() {
+    if (exited_) return;
+    presses_.clear();
+    if (houseAds_ && houseAds_->onScreen()) {
+        // The advertisement goes back as its close button would, once that button is there.
+        if (houseAds_->secondsBeforeClose() <= 0) houseAds_->close();
+    } else if (!holdsInput()) {
+        frontend::stepBack(stage());
+    }
+    drawIfChanged(false);
+    afterEvent();
 }
 
 // A tap is a press and a release on the same button, as the player sees it.
 void WebApp::releaseAt(int id, std::optional<page::Point> point) {
     const auto press = presses_.find(id);
     if (press == presses_.end() || exited_) return;
-    const std::string target = press->second;
+    const std::string target = press->second.target;
     presses_.erase(press);
     if (keyboard_->closeKeysOnTap()) {  // a tap on the keys list only closes it
         drawIfChanged(false);
         afterEvent();
         return;
     }
-    if (target.empty() || !point || holdsInput() || targetAt(*point) != target) return;
+    if (target.empty() || !point || holdsInput() || targetAt(*point) != target) {
+        drawIfChanged(false);  // no tap, but the button it held down comes back up
+        return;
+    }
     if (target == "houseAd/close")
         houseAds_->close();
     else if (target == "houseAd/getFullEdition")
@@ -290,8 +340,19 @@ void WebApp::showMirror() {
 }
 
 void WebApp::setHidden(bool hidden) {
-    if (hidden_ == hidden) return;
-    hidden_ = hidden;
+    pageHidden_ = hidden;
+    pause();
+}
+
+void WebApp::setCovered(bool covered) {
+    covered_ = covered;
+    pause();
+}
+
+void WebApp::pause() {
+    const bool paused = pageHidden_ || covered_;
+    if (hidden_ == paused) return;
+    hidden_ = paused;
     presses_.clear();
     if (!hidden_ && !exited_) {
         drawIfChanged(true);
@@ -366,12 +427,14 @@ frontend::FrameLayer WebApp::layer() const {
     frontend::FrameLayer layer = session_->layer();
     keyboard_->addTo(layer);
     layer.houseAdAction = !fullEditionUrl_.empty();  // with nowhere to lead, the ad offers no action
+    layer.pressedButton = pressedButton();
     return layer;
 }
 
 void WebApp::drawIfChanged(bool force) {
     if (exited_) return;
     noteScreen();
+    tellBack();
     drawWanted_ = false;
     // Only a frame that shows something new goes to the page.
     auto shown = std::pair(stage().revision(), layer());
@@ -381,6 +444,14 @@ void WebApp::drawIfChanged(bool force) {
     page::drawFrame(commands_.commands(stage().screen(), scene));
     lastDrawn_ = std::move(shown);
     showMirror();
+}
+
+// The page keeps a history entry for each step back the game takes from here.
+void WebApp::tellBack() {
+    const int steps = frontend::backSteps(stage());
+    if (backTold_ == steps) return;
+    backTold_ = steps;
+    page::wantBack(steps);
 }
 
 // The page cannot close its own tab: the game stops here, at once, and the page offers to play again.

@@ -54,7 +54,11 @@ public:
     // Input, in design-space points.
     void pressAt(int id, std::optional<page::Point> point);
     void releaseAt(int id, std::optional<page::Point> point);
-    void forget(int id) { presses_.erase(id); }
+    void moveTo(int id, std::optional<page::Point> point);
+    void forget(int id);
+    // The browser's Back: a step back in the game (frontend/back_step.h).
+    void back();
+    // The page is out of sight, or covered by the page's own notice: the game is paused until both end.
     void setHidden(bool hidden);
     // A key (frontend::Key's number, and the symbol typed for Key::Symbol); answers whether the game reads
     // it.
@@ -63,6 +67,7 @@ public:
     void focusMirrored(int index);
     void pressMirrored(int index);
     void setReducedMotion(bool reduced);
+    void setCovered(bool covered);
 
 private:
     void showNotice(std::string text);
@@ -71,6 +76,10 @@ private:
     const Stage& stage() const { return session_->stage(); }
 
     std::string targetAt(page::Point p) const;
+    void pause();
+    // The button drawn pressed in: the one a finger (or the mouse) went down on, while it is still over it.
+    std::string pressedButton() const;
+    void tellBack();
     void afterEvent();
     void noteScreen();  // a new screen: the keyboard's frame starts again
     void showMirror();
@@ -105,12 +114,19 @@ private:
     frontend::Mirror mirror_;  // what assistive technology was last shown
     bool mirrorShown_ = false;
 
-    std::map<int, std::string> presses_;  // touch (or the mouse, -1) → the button it went down on
-    bool drawWanted_ = true;              // something happened that the next animation frame is to draw
+    struct Press {
+        std::string target;  // the button it went down on
+        bool over = true;    // it is over that button now
+    };
+    std::map<int, Press> presses_;  // touch (or the mouse, -1) → its press
+    bool drawWanted_ = true;        // something happened that the next animation frame is to draw
     bool frameRequested_ = false;
     double nextTick_ = -1;  // when the next tick is due; below 0 when the loop was still
     bool postedRunPending_ = false;
-    bool hidden_ = false;
+    bool hidden_ = false;  // paused: the page is out of sight or covered
+    bool pageHidden_ = false;
+    bool covered_ = false;
+    int backTold_ = 0;  // the Backs the game takes, as the page was last told
     bool exited_ = false;
     // What the last frame drawn showed: the control model's revision and the layer over it.
     std::optional<std::pair<std::uint64_t, frontend::FrameLayer>> lastDrawn_;

@@ -114,11 +114,14 @@ TEST_F(PlaySessionTest, AWrongCodeIsHeldInTheWheelsAndShakesTheLockUntilANewScre
     const FrameLayer shaking = session.layer();
     ASSERT_TRUE(shaking.heldTexts);
     EXPECT_EQ(shaking.heldTexts->front().second, std::string(1, wrong));
+    EXPECT_EQ(shaking.refusal, 0.0) << "the wheels are ringed as the code is refused";
     EXPECT_EQ(session.tickReason(), TickReason::AnswerCue);
     frames(2);
     EXPECT_TRUE(session.shaking());
+    EXPECT_GT(session.layer().refusal.value_or(0.0), 0.0);
     tap("buttonMenu");
     EXPECT_FALSE(session.shaking());
+    EXPECT_FALSE(session.layer().refusal);
 }
 
 TEST_F(PlaySessionTest, ANoticeStandsWithoutTicksAndWakesTheLoopWhenItGoes) {

@@ -106,6 +106,54 @@ TEST_F(SceneTest, AWrongCodeStaysInTheWheelsWhileItIsHeld) {
     EXPECT_EQ(find(after, wheel1, SceneItemKind::Text)->text, driver.stage().find(wheel1)->text());
 }
 
+TEST_F(SceneTest, AWrongCodeRingsEveryWheelUnderItsSymbolAsItShakesAndTheRingsFadeAsItSettles) {
+    const LayoutEntry& ring = *shippedLayout().frontEnd("lockWrongWheel");
+    for (int wheels = 1; wheels <= 4; ++wheels) {
+        const auto first = std::find_if(catalogue.rows().begin(), catalogue.rows().end(),
+                                        [&](const LevelSpec& l) { return l.wheelCount == wheels; });
+        ASSERT_NE(first, catalogue.rows().end());
+        SCOPED_TRACE(first->label);
+        headless::PlayDriver onLevel;
+        onLevel.launchOnLevel(first->number);
+        const auto sceneOn = [&](const FrameLayer& layer) {
+            return composeScene(onLevel.stage(), shippedLayout(), catalogue, layer);
+        };
+        const Scene shaking = sceneOn({.lockShift = 12.0, .refusal = 0.2});
+        int rings = 0;
+        for (int w = 1; w <= wheels; ++w) {
+            const std::string display = lockPath(*first, LockPart::Display, w);
+            const SceneItem* face = find(shaking, display, SceneItemKind::Art);
+            const SceneItem* symbol =
+                find(shaking, lockPath(*first, LockPart::DisplayText, w), SceneItemKind::Text);
+            ASSERT_NE(face, nullptr);
+            ASSERT_NE(symbol, nullptr);
+            // Right over the wheel's face and under its symbol, moving with the lock.
+            const SceneItem& item = shaking[static_cast<size_t>(indexOf(shaking, face)) + 1];
+            EXPECT_EQ(item.path, ring.path);
+            EXPECT_EQ(item.art, ring.art);
+            EXPECT_EQ(item.box, shippedLayout().place(catalogue, first->label, display)->entry->box);
+            EXPECT_LT(indexOf(shaking, &item), indexOf(shaking, symbol));
+            EXPECT_EQ(item.effect, face->effect);
+            EXPECT_EQ(item.effect.shiftX, 12.0);
+        }
+        for (const SceneItem& item : shaking) rings += item.path == ring.path ? 1 : 0;
+        EXPECT_EQ(rings, wheels);
+
+        const Scene settles = sceneOn({.refusal = 0.9});
+        const SceneItem* settling = find(settles, ring.path, SceneItemKind::Art);
+        ASSERT_NE(settling, nullptr);
+        EXPECT_GT(settling->effect.opacity, 0.0);
+        EXPECT_LT(settling->effect.opacity, 1.0);
+        EXPECT_EQ(find(sceneOn({}), ring.path, SceneItemKind::Art), nullptr)
+            << "no ring once the lock is at rest";
+    }
+}
+
+TEST_F(SceneTest, AWrongCodeOffALevelRingsNothing) {
+    driver.launchToMenu();
+    EXPECT_EQ(find(scene({.refusal = 0.1}), "lockWrongWheel", SceneItemKind::Art), nullptr);
+}
+
 TEST_F(SceneTest, TheFocusFrameFollowsItsButtonAboveItAndRoundIt) {
     driver.launchOnLevel(1);
     const std::string send = lockPath(level(1), LockPart::Submit);

@@ -71,6 +71,13 @@ class DriverTab {
   goto(url) {
     return this.page.goto(url);
   }
+  // The browser's Back and Forward, as its buttons (or a phone's Back) move through the tab's history.
+  goBack() {
+    return this.page.goBack();
+  }
+  goForward() {
+    return this.page.goForward();
+  }
   screenshot(options) {
     return this.page.screenshot(options);
   }
@@ -312,6 +319,12 @@ class WebKitTab {
   }
   goto(url) {
     return this.session.get(url);
+  }
+  goBack() {
+    return this.session.navigate().back();
+  }
+  goForward() {
+    return this.session.navigate().forward();
   }
   async screenshot({ path: file } = {}) {
     const png = Buffer.from(await this.session.takeScreenshot(), "base64");

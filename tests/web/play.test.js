@@ -59,7 +59,7 @@ test("level 1 solved by taps on its wheel and the submit button saves progress a
   }
 });
 
-test("a wrong code plays the error cue, keeps the level and turns the wheel back to 0", async () => {
+test("a wrong code plays the error cue, rings the wheel, keeps the level and turns the wheel back to 0", async () => {
   const { phone, page } = await freshGame();
   try {
     await h.tap(page, "buttonStart");
@@ -67,9 +67,19 @@ test("a wrong code plays the error cue, keeps the level and turns the wheel back
     const steps = h.levelOneSteps();
     await h.tapTimes(page, "level1/buttonNumber", (steps % 9) + 1); // a digit other than the answer, not 0
     const linesBefore = (await page.console()).length;
+    // Every frame drawn from now on is looked at for the wheel's warning ring, which shows it without sound.
+    await page.evaluate(() => {
+      window.ringedFrames = 0;
+      new MutationObserver(() => {
+        if (window.pictolockBoxOf("lockWrongWheel")) window.ringedFrames += 1;
+      }).observe(document.documentElement, { attributes: true, attributeFilter: ["data-frames"] });
+    });
     await h.tap(page, "level1/buttonSend");
     assert.equal((await h.drawn(page)).screen, "L1");
     await h.waitForConsole(page, "pictolock: sound ErrorSound", { since: linesBefore });
+    await h.waitForStill(page);
+    assert.ok((await page.evaluate(() => window.ringedFrames)) > 0, "the wheel is ringed while the lock shakes");
+    assert.equal(await page.evaluate(() => window.pictolockBoxOf("lockWrongWheel")), null, "and at rest it is not");
     assert.equal(await page.evaluate((key) => localStorage.getItem(key), savedLevelKey), null);
 
     // From 0 again, the answer's steps are the right code; from the wrong digit left standing they would not be.

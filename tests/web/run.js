@@ -8,9 +8,10 @@ const { spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
 
-// The first launch, a level by touch and by keyboard, the first cue, progress across a reload and a restart,
+// Back and Forward, the first launch, a level by touch and by keyboard, the first cue, progress across a reload and a restart,
 // the second visit offline, the hint with its advertisement, and the deployer's settings.
 const inEveryEngine = [
+  "back.test.js",
   "play.test.js",
   "keyboard.test.js",
   "progress.test.js",

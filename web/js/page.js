@@ -687,6 +687,8 @@
     canvas.hidden = true;
     window.pictolockMirror.hides.hidden = true;
     exitedPage.hidden = false;
+    window.pictolockHistory.stop();
+    window.pictolockSideways.stop();
   }
 
   // --- What the game calls (web/page.cpp) and what the tests call --------------------------------------
@@ -836,8 +838,10 @@
     await runtime;
     measure();
     const app = Module._pictolock_start();
-    if (app) listenToKeys(app);
-    else showMessage("The game could not load: assets/layout.txt is not readable");
+    if (!app) return showMessage("The game could not load: assets/layout.txt is not readable");
+    listenToKeys(app);
+    window.pictolockHistory.start(app);
+    window.pictolockSideways.start(app);
   }
 
   boot().catch((fault) => showMessage(`The game could not start: ${fault.message || fault}`));
