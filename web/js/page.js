@@ -29,6 +29,7 @@
 
   const root = document.documentElement;
   const canvas = document.getElementById("game");
+  const firstFrame = document.getElementById("first-frame"); // the loading art until the canvas has a frame
   const context = canvas.getContext("2d", { alpha: false });
   const safeArea = document.getElementById("safe-area");
   const message = document.getElementById("message");
@@ -96,6 +97,7 @@
     message.textContent = line;
     message.hidden = false;
     canvas.hidden = true;
+    firstFrame?.parentElement.remove();
   }
 
   // --- Loading ------------------------------------------------------------------------------------------
@@ -220,6 +222,20 @@
     }
     fileBytes.set(file, counted || 0);
     return counted || 0;
+  }
+
+  // The loading screen's art is in the page from its first paint (index.html's #first-frame, written into the
+  // page by the site builder): the game draws that very image instead of fetching it again.
+  async function loadFirstFrameArt(file) {
+    if (!firstFrame || firstFrame.dataset.art !== file || fileBytes.has(file)) return loadAsset(file);
+    try {
+      await firstFrame.decode();
+    } catch (notDrawn) {
+      return loadAsset(file);
+    }
+    images.set(file, firstFrame);
+    fileBytes.set(file, siteSize(file) || 0);
+    return fileBytes.get(file);
   }
 
   // Fetches every asset the game named, a few at a time, reporting bytes as each file arrives.
@@ -581,6 +597,11 @@
 
   function show(frame) {
     render(frame);
+    if (canvas.hidden && message.hidden && !ended) {
+      // The first frame: the canvas takes over from the loading art the page showed till now.
+      canvas.hidden = false;
+      firstFrame?.parentElement.remove();
+    }
     markDrawn(frame);
   }
 
@@ -763,7 +784,7 @@
       return;
     }
     // The loading screen's own art and the fonts come first, so its very first frame is whole.
-    await Promise.all([fonts, loadAsset("ui/loading.svg"), loadAsset("ui/loading-bar.svg"), storage]);
+    await Promise.all([fonts, loadFirstFrameArt("ui/loading.svg"), loadAsset("ui/loading-bar.svg"), storage]);
     await runtime;
     measure();
     if (!Module._pictolock_start()) showMessage("The game could not load: assets/layout.txt is not readable");
