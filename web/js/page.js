@@ -181,6 +181,7 @@
     redrawWanted = true;
     window.requestAnimationFrame(() => {
       redrawWanted = false;
+      painted = null; // the image it waited for may be anywhere in it
       if (!ended && lastFrame !== null) show(lastFrame);
     });
   }
@@ -577,16 +578,26 @@
 
   const painters = { P: drawPaper, A: drawArt, T: drawText, R: drawRect, F: drawFocusFrame };
 
-  // Paints a frame's commands in order over the letterbox's bars, inside the design space.
+  let painted = null; // the frame on the canvas and the view it was painted at, while the canvas holds it whole
+
+  // Paints a frame's commands in order over the letterbox's bars, inside the design space; where the frame on
+  // the canvas is whole and at this view, only where the two differ (js/changed_area.js).
   function render(frame) {
     if (!view) measure();
+    const changed = painted && painted.view === view && self.pictolockChangedArea;
+    const area = changed ? self.pictolockChangedArea(painted.frame, frame, view) : null;
+    painted = { frame, view };
+    if (area && (area.w <= 0 || area.h <= 0)) return;
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.globalAlpha = 1;
-    context.fillStyle = barColour;
-    context.fillRect(0, 0, canvas.width, canvas.height);
+    if (!area) {
+      context.fillStyle = barColour;
+      context.fillRect(0, 0, canvas.width, canvas.height);
+    }
+    const clip = area || { x: view.x, y: view.y, w: view.width, h: view.height };
     context.save();
     context.beginPath();
-    context.rect(view.x, view.y, view.width, view.height);
+    context.rect(clip.x, clip.y, clip.w, clip.h);
     context.clip();
     for (const command of frame) {
       const paint = painters[command.kind];
