@@ -435,6 +435,7 @@
 
   function raster(file, image, width, height) {
     const key = `${file}|${width}|${height}`;
+    rastersDrawn.add(key);
     let made = rasters.get(key);
     if (made) {
       rasters.delete(key);
@@ -578,6 +579,8 @@
 
   const painters = { P: drawPaper, A: drawArt, T: drawText, R: drawRect, F: drawFocusFrame };
 
+  const rastersDrawn = new Set(); // the rasters the frame being painted uses
+  let rasteredScreen = ""; // the screen the rasters kept were made for
   let painted = null; // the frame on the canvas and the view it was painted at, while the canvas holds it whole
 
   // Paints a frame's commands in order over the letterbox's bars, inside the design space; where the frame on
@@ -599,11 +602,26 @@
     context.beginPath();
     context.rect(clip.x, clip.y, clip.w, clip.h);
     context.clip();
+    rastersDrawn.clear();
     for (const command of frame) {
       const paint = painters[command.kind];
       if (paint) paint(command);
     }
     context.restore();
+    const screen = (frame.find((command) => command.kind === "S") || { screen: "" }).screen;
+    if (!area && screen !== rasteredScreen) dropRastersNotDrawn();
+    if (!area) rasteredScreen = screen;
+  }
+
+  // A new screen painted whole: the rasters of the screen before (at 3 x pixels a screen's art is some 20 MiB)
+  // are let go, so the page holds one screen's worth, not the cache's whole allowance.
+  function dropRastersNotDrawn() {
+    for (const [key, made] of rasters) {
+      if (rastersDrawn.has(key)) continue;
+      rasters.delete(key);
+      rasterBytes -= made.width * made.height * 4;
+      made.width = 0; // its pixels go now, not at the next collection
+    }
   }
 
   function show(frame) {
