@@ -14,7 +14,8 @@ What lands in the folder:
                                  carrying its own DejaVu Sans subset, and the cues as sounds/NAME.mp3
     assets/assets.pack.gz        the same gzipped, which a browser that unzips streams fetches instead: a
                                  host sends a file of no text type as it finds it, so it must be small as is
-    assets/ui/loading*.svg       the loading screen's art, which is drawn before the pack is in
+    assets/ui/loading-bar.svg    the loading bar, which is drawn before the pack is in (the loading screen's
+                                 picture is in index.html)
     fonts/DejaVuSans.woff2, fonts/DejaVuSans-Bold.woff2
                                  the canvas text's fonts (Latin-1 and common punctuation)
     fonts/DejaVu-LICENSE.txt     the fonts' licence
@@ -129,8 +130,8 @@ def build(assets, web, wasm_dir, out):
     copy_art(assets, os.path.join(out, "assets"), fonts)
     encode_sounds(os.path.join(assets, "sounds"), os.path.join(out, "assets", "sounds"))
     copy(os.path.join(assets, "layout.txt"), os.path.join(out, "assets", "layout.txt"))
-    inline_first_frame(out)
-    pack_assets(os.path.join(out, "assets"))
+    inlined = inline_first_frame(out)
+    pack_assets(os.path.join(out, "assets"), inlined)
 
     os.makedirs(os.path.join(out, "fonts"))
     for weight, path in fonts.items():
@@ -181,6 +182,7 @@ def inline_first_frame(out):
         svg = f.read()
     data = "data:image/svg+xml," + urllib.parse.quote(svg.strip(), safe=" /=:;,'()+.-_!*@?")
     write(index, (page[: found.start()] + f'src="{data}"' + page[found.end() :]).encode("utf-8"))
+    return found.group(1)
 
 
 def write_invisible_characters(target):
@@ -313,11 +315,11 @@ def encode_sounds(source, out):
 # --- The pack ---------------------------------------------------------------------------------------------
 
 
-def pack_assets(folder):
+def pack_assets(folder, in_page):
     """Puts every art file and cue into assets.pack, which the page reads as it streams in: one request on a
     phone network instead of a hundred, and a gzipped copy beside it (see GZIPPED). The loading screen's own
-    art also stays beside them, for the page draws it before the pack is in; the other packed files are not
-    shipped loose.
+    art also stays beside them, for the page draws it before the pack is in, all but `in_page`, which the page
+    carries itself; the other packed files are not shipped loose.
 
     The pack: "pictolock-pack\\n", one "SIZE\\tPATH\\n" line a file (PATH relative to assets/), an empty
     line, then the files' bytes in the order of the lines."""
@@ -340,7 +342,7 @@ def pack_assets(folder):
     # No time or name in the gzip header, so the same pack always gives the same bytes.
     write(os.path.join(folder, GZIPPED["assets/assets.pack"].removeprefix("assets/")), gzip.compress(pack, 9, mtime=0))
     for path in paths:
-        if path not in loading_art:
+        if path not in loading_art or path == in_page:
             os.remove(os.path.join(folder, path))
     for directory, dirs, names in os.walk(folder, topdown=False):
         if directory != folder and not os.listdir(directory):

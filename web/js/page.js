@@ -232,7 +232,7 @@
     try {
       await firstFrame.decode();
     } catch (notDrawn) {
-      return loadAsset(file);
+      return 0; // the site has it in the pack only: it is drawn once the pack brings it
     }
     images.set(file, firstFrame);
     fileBytes.set(file, siteSize(file) || 0);
