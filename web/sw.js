@@ -1,7 +1,7 @@
 // The offline worker: keeps every file of one build of the game in one cache and answers from it first.
 //
-// The site builder puts `const site = {version, files, gzipped}` in front of this file, so every build is a new
-// worker with a cache of its own. A new worker downloads its whole build and takes over at once, but a page
+// The site builder puts `const site = {version, files, gzipped, integrity}` in front of this file, so every build
+// is a new worker with a cache of its own. A new worker downloads its whole build and takes over at once, but a page
 // keeps the build it was launched with: each launch (a page load) is pinned to the build that served it, and
 // every later request of that page is answered from that build's cache. The next launch gets the new build;
 // a build's cache is dropped once no open page uses it. So a page never mixes files of two builds.
@@ -36,10 +36,34 @@ function filesToKeep() {
 
 async function precache() {
   const cache = await caches.open(cacheOf(site.version));
-  // "no-cache" revalidates with the server: a file the page has just loaded costs a 304, and the browser's
-  // HTTP cache can never slip in a file of an older build.
-  await cache.addAll(filesToKeep().map((file) => new Request(file, { cache: "no-cache" })));
-  await refreshSettings().catch(() => {});
+  const files = filesToKeep();
+  // The page's address and index.html are one file, fetched once.
+  const sources = [...new Set(files.map(sourceOf))];
+  const answers = new Map(await Promise.all(sources.map(async (source) => [source, await fetchOfBuild(source)])));
+  for (const [source, answer] of answers) if (!answer.ok) throw new Error(`${source}: HTTP ${answer.status}`);
+  for (const file of files) await cache.put(file, answers.get(sourceOf(file)).clone());
+  // The page has just fetched the settings too.
+  await refreshSettings("force-cache").catch(() => {});
+}
+
+const sourceOf = (file) => (file === "index.html" ? "./" : file);
+
+// A file of this build, downloaded once: the worker installs after the page has loaded, so the browser's HTTP
+// cache holds what the page fetched, whatever the host's caching headers say (a host that sends no validators
+// would otherwise send every file again in full, one that does would answer each with a 304). What comes from
+// there must match the build's hash, so a file of an older build kept there never slips into this copy;
+// anything else is asked of the site afresh.
+async function fetchOfBuild(file) {
+  const integrity = site.integrity && site.integrity[file];
+  if (integrity) {
+    try {
+      const kept = await fetch(new Request(file, { cache: "force-cache", integrity }));
+      if (kept.ok) return kept;
+    } catch (otherBytes) {
+      // not this build's file, or not to be had: asked again below
+    }
+  }
+  return fetch(new Request(file, { cache: "no-cache" }));
 }
 
 self.addEventListener("activate", (event) => {
@@ -97,7 +121,7 @@ async function refill() {
   const missing = site.files.filter((file) => !held.has(new URL(file, self.location).href));
   if (missing.length === 0 || !(await siteServesThisBuild())) return;
   for (const file of missing) {
-    const response = await fetch(new Request(file, { cache: "no-cache" }));
+    const response = await fetchOfBuild(sourceOf(file));
     if (!response.ok) return;
     await cache.put(file, response);
   }
@@ -170,8 +194,8 @@ async function settings() {
 
 // Fetches settings.json and keeps the answer, "not found" included, so that a game offline starts with the
 // settings it last had online.
-async function refreshSettings() {
-  const response = await fetch(new Request(settingsPath, { cache: "no-cache" }));
+async function refreshSettings(cacheMode = "no-cache") {
+  const response = await fetch(new Request(settingsPath, { cache: cacheMode }));
   if (response.ok || response.status === 404) {
     const cache = await caches.open(settingsCache);
     await cache.put(settingsPath, response.clone());

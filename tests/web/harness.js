@@ -433,6 +433,7 @@ module.exports = {
   fontConfigWithoutDejaVu,
   killBrowser,
   launchOptions,
+  browserProcesses,
   launchPhone,
   levelContent,
   levelOneSteps,

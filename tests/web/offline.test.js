@@ -4,6 +4,7 @@
 
 const { test } = require("node:test");
 const assert = require("node:assert/strict");
+const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
 const h = require("./harness");
@@ -104,12 +105,18 @@ test("an offline copy deleted or cut short while the game is open is whole again
 });
 
 // Makes the served copy a new build, as the site builder would: a changed page and a changed asset, and a
-// worker stamped with a new version.
+// worker stamped with a new version and the changed files' hashes.
 function publishNewBuild(dir) {
-  fs.appendFileSync(path.join(dir, "index.html"), "<!-- build two -->\n");
-  fs.appendFileSync(path.join(dir, "assets", "layout.txt"), "# build two\n");
+  const changed = { "index.html": "<!-- build two -->\n", "assets/layout.txt": "# build two\n" };
   const worker = path.join(dir, "sw.js");
-  const text = fs.readFileSync(worker, "utf8");
+  let text = fs.readFileSync(worker, "utf8");
+  const hashOf = (file) => "sha256-" + crypto.createHash("sha256").update(fs.readFileSync(file)).digest("base64");
+  for (const [file, addition] of Object.entries(changed)) {
+    const oldHash = hashOf(path.join(dir, file));
+    fs.appendFileSync(path.join(dir, file), addition);
+    assert.ok(text.includes(`"${oldHash}"`), `the worker carries the hash of ${file}`);
+    text = text.replaceAll(`"${oldHash}"`, `"${hashOf(path.join(dir, file))}"`);
+  }
   const stamped = text.replace(/"version": "([0-9a-f]+)"/, (_, version) => `"version": "${version}2"`);
   assert.notEqual(stamped, text, "the worker carries its version");
   fs.writeFileSync(worker, stamped);

@@ -83,7 +83,7 @@ for (const { name, host: hostOptions, unzips, pack } of cases) {
 
       assert.deepEqual(
         assetsAsked.sort(),
-        ["/assets/layout.txt", "/assets/ui/loading-bar.svg", "/assets/ui/loading.svg", pack].sort(),
+        ["/assets/layout.txt", "/assets/ui/loading-bar.svg", pack].sort(), // the loading picture is in the page
       );
       const asked = await page.evaluate(() => window.picturesAsked);
       const packed = new Set(picturesInPack());

@@ -28,10 +28,12 @@ const textType = (type) =>
   /^(text\/|application\/(javascript|json|manifest\+json|xml)\b|image\/svg\+xml)/.test(type);
 
 // Serves `dir` on 127.0.0.1 at a free port. `compress` is "text" (gzip the text types) or "none";
-// with `gzEncoding` a NAME.gz file is sent as NAME with Content-Encoding: gzip, as some hosts are set to.
-// Answers { url, requests: [{ path, status }], bytesSent(), stop() }: bytesSent() is every byte written to
-// every connection, status lines and headers included.
-async function serveAsHost(dir, { compress = "text", gzEncoding = false } = {}) {
+// with `gzEncoding` a NAME.gz file is sent as NAME with Content-Encoding: gzip, as some hosts are set to;
+// with `validators: false` it sends no ETag or Last-Modified, so the browser cannot ask "has it changed?" and
+// every request is answered in full, as some hosts and proxies do.
+// Answers { url, requests: [{ path, status, bytes }], bytesSent(), stop() }: bytesSent() is every byte
+// written to every connection, status lines and headers included; `bytes` is a request's body as sent.
+async function serveAsHost(dir, { compress = "text", gzEncoding = false, validators = true } = {}) {
   const root = path.resolve(dir);
   const requests = [];
   const sockets = new Set();
@@ -42,7 +44,7 @@ async function serveAsHost(dir, { compress = "text", gzEncoding = false } = {}) 
     else if (requested.endsWith("/")) file = path.join(file, "index.html");
     const stat = file && fs.existsSync(file) && fs.statSync(file);
     const answer = (status, headers = {}, body = null) => {
-      requests.push({ path: requested, status });
+      requests.push({ path: requested, status, bytes: body && request.method !== "HEAD" ? body.length : 0 });
       response.writeHead(status, headers);
       response.end(request.method === "HEAD" ? null : body);
     };
@@ -55,10 +57,11 @@ async function serveAsHost(dir, { compress = "text", gzEncoding = false } = {}) 
     const unchanged = request.headers["if-none-match"]
       ? request.headers["if-none-match"] === tag
       : since >= Date.parse(modified);
-    if (unchanged) return answer(304, { ETag: tag, "Last-Modified": modified });
+    if (validators && unchanged) return answer(304, { ETag: tag, "Last-Modified": modified });
 
     let body = fs.readFileSync(file);
-    const headers = { ETag: tag, "Last-Modified": modified, "Content-Type": typeOf(file) };
+    const headers = validators ? { ETag: tag, "Last-Modified": modified } : {};
+    headers["Content-Type"] = typeOf(file);
     if (gzEncoding && file.endsWith(".gz")) {
       headers["Content-Type"] = typeOf(file.slice(0, -".gz".length));
       headers["Content-Encoding"] = "gzip";

@@ -5,7 +5,7 @@ the web app manifest with its icons and the offline service worker, in one folde
     build_site.py --assets assets --web web --wasm-dir build/wasm/web --out build/wasm/site
 
 What lands in the folder:
-    index.html, js/*.js          the page (from web/)
+    index.html, js/*.js          the page (from web/), the loading screen's art written into it
     js/invisible_characters.js   the characters no web address may hold, from frontend/invisible_characters.h,
                                  the table the game's own checks use
     pictolock.js, pictolock.wasm the game, as emscripten built it
@@ -14,12 +14,15 @@ What lands in the folder:
                                  carrying its own DejaVu Sans subset, and the cues as sounds/NAME.mp3
     assets/assets.pack.gz        the same gzipped, which a browser that unzips streams fetches instead: a
                                  host sends a file of no text type as it finds it, so it must be small as is
-    assets/ui/loading*.svg       the loading screen's art, which is drawn before the pack is in
+    assets/ui/loading-bar.svg    the loading bar, which is drawn before the pack is in (the loading screen's
+                                 picture is in index.html)
     fonts/DejaVuSans.woff2, fonts/DejaVuSans-Bold.woff2
                                  the canvas text's fonts (Latin-1 and common punctuation)
     fonts/DejaVu-LICENSE.txt     the fonts' licence
     manifest.webmanifest, icons/ the installable app: PNG icons 192 and 512, a maskable 512, the SVG
-    sw.js                        the service worker, stamped with the site's version and its file list
+    sw.js                        the service worker, stamped with the site's version, its file list and each
+                                 file's hash
+    settings.json                the deployer's settings, empty: every default
     site.json                    the version, every file, and the byte size of each asset (loading progress)
 
 The output depends only on the inputs: the same sources give the same bytes and so the same version.
@@ -38,6 +41,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 import xml.etree.ElementTree as ElementTree
 
 try:
@@ -69,7 +73,13 @@ LAME_ARGS = ["--quiet", "--noreplaygain", "-m", "m", "-V", "4"]
 GZIPPED = {"assets/assets.pack": "assets/assets.pack.gz"}
 
 THEME_COLOUR = "#4A90C2"  # the sea blue of the icon
-BACKGROUND_COLOUR = "#FFF8EC"  # the paper of every screen
+# The ink round the design space: the launch screen's ground, the page's (index.html) and the letterbox of every
+# frame, so nothing changes colour between the launch and the loading screen's first frame.
+BACKGROUND_COLOUR = "#2B2D42"
+
+# The deployer's settings, shipped empty (every default, no addresses): a deployer replaces the file with their
+# own. It is no file of the build: the offline worker keeps it apart, and the build's version does not cover it.
+SETTINGS = "settings.json"
 
 
 def main():
@@ -120,7 +130,8 @@ def build(assets, web, wasm_dir, out):
     copy_art(assets, os.path.join(out, "assets"), fonts)
     encode_sounds(os.path.join(assets, "sounds"), os.path.join(out, "assets", "sounds"))
     copy(os.path.join(assets, "layout.txt"), os.path.join(out, "assets", "layout.txt"))
-    pack_assets(os.path.join(out, "assets"))
+    inlined = inline_first_frame(out)
+    pack_assets(os.path.join(out, "assets"), inlined)
 
     os.makedirs(os.path.join(out, "fonts"))
     for weight, path in fonts.items():
@@ -133,6 +144,7 @@ def build(assets, web, wasm_dir, out):
     make_icons(os.path.join(assets, "icon.svg"), os.path.join(out, "icons"))
     write_manifest(out)
     stamp_service_worker(web, out)
+    write(os.path.join(out, SETTINGS), b"{}\n")
 
 
 def copy_page(web, out):
@@ -152,6 +164,25 @@ def copy_page(web, out):
 
 INVISIBLE_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "frontend",
                                "invisible_characters.h")
+
+
+FIRST_FRAME = re.compile(r'src="assets/(ui/loading\.svg)"')
+
+
+def inline_first_frame(out):
+    """Writes the loading screen's art (as the site has it, fonts embedded) into the page's first-frame image,
+    so that the page's very first paint already shows it, with no request to wait for."""
+    index = os.path.join(out, "index.html")
+    with open(index, encoding="utf-8") as f:
+        page = f.read()
+    found = FIRST_FRAME.search(page)
+    if not found:
+        sys.exit(f"build_site: {index} shows no loading art first")
+    with open(os.path.join(out, "assets", found.group(1)), encoding="utf-8") as f:
+        svg = f.read()
+    data = "data:image/svg+xml," + urllib.parse.quote(svg.strip(), safe=" /=:;,'()+.-_!*@?")
+    write(index, (page[: found.start()] + f'src="{data}"' + page[found.end() :]).encode("utf-8"))
+    return found.group(1)
 
 
 def write_invisible_characters(target):
@@ -284,11 +315,11 @@ def encode_sounds(source, out):
 # --- The pack ---------------------------------------------------------------------------------------------
 
 
-def pack_assets(folder):
+def pack_assets(folder, in_page):
     """Puts every art file and cue into assets.pack, which the page reads as it streams in: one request on a
     phone network instead of a hundred, and a gzipped copy beside it (see GZIPPED). The loading screen's own
-    art also stays beside them, for the page draws it before the pack is in; the other packed files are not
-    shipped loose.
+    art also stays beside them, for the page draws it before the pack is in, all but `in_page`, which the page
+    carries itself; the other packed files are not shipped loose.
 
     The pack: "pictolock-pack\\n", one "SIZE\\tPATH\\n" line a file (PATH relative to assets/), an empty
     line, then the files' bytes in the order of the lines."""
@@ -311,7 +342,7 @@ def pack_assets(folder):
     # No time or name in the gzip header, so the same pack always gives the same bytes.
     write(os.path.join(folder, GZIPPED["assets/assets.pack"].removeprefix("assets/")), gzip.compress(pack, 9, mtime=0))
     for path in paths:
-        if path not in loading_art:
+        if path not in loading_art or path == in_page:
             os.remove(os.path.join(folder, path))
     for directory, dirs, names in os.walk(folder, topdown=False):
         if directory != folder and not os.listdir(directory):
@@ -383,6 +414,7 @@ def render_png(svg, size, target):
 
 def write_manifest(out):
     manifest = {
+        "id": "./",
         "name": "Pictolock",
         "short_name": "Pictolock",
         "description": "A picture-puzzle game: find the code in each picture and dial it on the lock.",
@@ -435,7 +467,14 @@ def stamp_service_worker(web, out):
     write(os.path.join(out, "site.json"), (json.dumps(site, indent=1) + "\n").encode("utf-8"))
 
     precached = ["./", *(name for name in listed if name != "sw.js")]
-    stamp = "const site = %s;\n" % json.dumps({"version": version, "files": precached, "gzipped": GZIPPED})
+    # The worker checks each file it takes from the browser's HTTP cache against its hash, so a file of another
+    # build kept there never slips into this build's copy.
+    files["site.json"] = json.dumps(site, indent=1).encode("utf-8") + b"\n"
+    files["./"] = files["index.html"]
+    hashes = {name: "sha256-" + base64.b64encode(hashlib.sha256(files[name]).digest()).decode() for name in precached}
+    stamp = "const site = %s;\n" % json.dumps(
+        {"version": version, "files": precached, "gzipped": GZIPPED, "integrity": hashes}
+    )
     write(os.path.join(out, "sw.js"), (stamp + body).encode("utf-8"))
 
 

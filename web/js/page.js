@@ -31,6 +31,7 @@
 
   const root = document.documentElement;
   const canvas = document.getElementById("game");
+  const firstFrame = document.getElementById("first-frame"); // the loading art until the canvas has a frame
   const context = canvas.getContext("2d", { alpha: false });
   const safeArea = document.getElementById("safe-area");
   const message = document.getElementById("message");
@@ -116,6 +117,7 @@
     message.textContent = line;
     message.hidden = false;
     canvas.hidden = true;
+    firstFrame?.parentElement.remove();
   }
 
   // --- Loading ------------------------------------------------------------------------------------------
@@ -199,6 +201,7 @@
     redrawWanted = true;
     window.requestAnimationFrame(() => {
       redrawWanted = false;
+      painted = null; // the image it waited for may be anywhere in it
       if (!ended && lastFrame !== null) show(lastFrame);
     });
   }
@@ -240,6 +243,20 @@
     }
     fileBytes.set(file, counted || 0);
     return counted || 0;
+  }
+
+  // The loading screen's art is in the page from its first paint (index.html's #first-frame, written into the
+  // page by the site builder): the game draws that very image instead of fetching it again.
+  async function loadFirstFrameArt(file) {
+    if (!firstFrame || firstFrame.dataset.art !== file || fileBytes.has(file)) return loadAsset(file);
+    try {
+      await firstFrame.decode();
+    } catch (notDrawn) {
+      return 0; // the site has it in the pack only: it is drawn once the pack brings it
+    }
+    images.set(file, firstFrame);
+    fileBytes.set(file, siteSize(file) || 0);
+    return fileBytes.get(file);
   }
 
   // Fetches every asset the game named, a few at a time, reporting bytes as each file arrives.
@@ -438,6 +455,7 @@
 
   function raster(file, image, width, height) {
     const key = `${file}|${width}|${height}`;
+    rastersDrawn.add(key);
     let made = rasters.get(key);
     if (made) {
       rasters.delete(key);
@@ -581,26 +599,58 @@
 
   const painters = { P: drawPaper, A: drawArt, T: drawText, R: drawRect, F: drawFocusFrame };
 
-  // Paints a frame's commands in order over the letterbox's bars, inside the design space.
+  const rastersDrawn = new Set(); // the rasters the frame being painted uses
+  let rasteredScreen = ""; // the screen the rasters kept were made for
+  let painted = null; // the frame on the canvas and the view it was painted at, while the canvas holds it whole
+
+  // Paints a frame's commands in order over the letterbox's bars, inside the design space; where the frame on
+  // the canvas is whole and at this view, only where the two differ (js/changed_area.js).
   function render(frame) {
     if (!view) measure();
+    const changed = painted && painted.view === view && self.pictolockChangedArea;
+    const area = changed ? self.pictolockChangedArea(painted.frame, frame, view) : null;
+    painted = { frame, view };
+    if (area && (area.w <= 0 || area.h <= 0)) return;
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.globalAlpha = 1;
-    context.fillStyle = barColour;
-    context.fillRect(0, 0, canvas.width, canvas.height);
+    if (!area) {
+      context.fillStyle = barColour;
+      context.fillRect(0, 0, canvas.width, canvas.height);
+    }
+    const clip = area || { x: view.x, y: view.y, w: view.width, h: view.height };
     context.save();
     context.beginPath();
-    context.rect(view.x, view.y, view.width, view.height);
+    context.rect(clip.x, clip.y, clip.w, clip.h);
     context.clip();
+    rastersDrawn.clear();
     for (const command of frame) {
       const paint = painters[command.kind];
       if (paint) paint(command);
     }
     context.restore();
+    const screen = (frame.find((command) => command.kind === "S") || { screen: "" }).screen;
+    if (!area && screen !== rasteredScreen) dropRastersNotDrawn();
+    if (!area) rasteredScreen = screen;
+  }
+
+  // A new screen painted whole: the rasters of the screen before (at 3 x pixels a screen's art is some 20 MiB)
+  // are let go, so the page holds one screen's worth, not the cache's whole allowance.
+  function dropRastersNotDrawn() {
+    for (const [key, made] of rasters) {
+      if (rastersDrawn.has(key)) continue;
+      rasters.delete(key);
+      rasterBytes -= made.width * made.height * 4;
+      made.width = 0; // its pixels go now, not at the next collection
+    }
   }
 
   function show(frame) {
     render(frame);
+    if (canvas.hidden && message.hidden && !ended) {
+      // The first frame: the canvas takes over from the loading art the page showed till now.
+      canvas.hidden = false;
+      firstFrame?.parentElement.remove();
+    }
     markDrawn(frame);
   }
 
@@ -834,7 +884,7 @@
       return;
     }
     // The loading screen's own art and the fonts come first, so its very first frame is whole.
-    await Promise.all([fonts, loadAsset("ui/loading.svg"), loadAsset("ui/loading-bar.svg"), storage, reportsKept]);
+    await Promise.all([fonts, loadFirstFrameArt("ui/loading.svg"), loadAsset("ui/loading-bar.svg"), storage, reportsKept]);
     await runtime;
     measure();
     const app = Module._pictolock_start();
