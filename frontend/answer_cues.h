@@ -48,7 +48,11 @@ public:
     int openedLevel() const { return openedLevel_; }
     bool shaking(Millis now) const { return refusal(now).has_value(); }
     // 0 just refused .. 1 at rest, while a wrong code's shake is on show; nothing otherwise.
-    std::optional<double> refusal(Millis now) const { return progress(shakeStart_, shakeLength, now); }
+    // With less motion the refusal is shown still, at its start, for the whole of its time: nothing fades.
+    std::optional<double> refusal(Millis now) const {
+        const auto t = progress(shakeStart_, shakeLength, now);
+        return t && reducedMotion_ ? std::optional<double>(0.0) : t;
+    }
     // How far the lock stands to the side of its place now: a damped swing, 0 when no shake is on.
     double shakeOffset(Millis now) const;
     // The wheel texts to draw instead of the model's, while the wrong code is still held in them.

@@ -65,8 +65,11 @@ TEST(AnswerCues, WithLessMotionTheLockOpensInABlinkNeverShakesAndNoConfettiFalls
     EXPECT_LT(AnswerCues::reducedOpeningLength, AnswerCues::openingLength);
 
     cues.refused({{"level8/codeDecimal1/codeDecimalText", "7"}}, Millis{1000});
-    for (Millis t{1000}; t < Millis{1000} + AnswerCues::shakeLength; t += Millis{1})
+    for (Millis t{1000}; t < Millis{1000} + AnswerCues::shakeLength; t += Millis{1}) {
         EXPECT_EQ(cues.shakeOffset(t), 0.0);
+        EXPECT_EQ(cues.refusal(t), 0.0) << "the wrong code's mark stays as it came, without fading";
+    }
+    EXPECT_FALSE(cues.refusal(Millis{1000} + AnswerCues::shakeLength)) << "and goes with the shake's time";
     EXPECT_NE(cues.heldSymbols(Millis{1000}), nullptr) << "the wrong code is still seen for a moment";
 
     cues.screenShown("TheEnd", Millis{5000});
