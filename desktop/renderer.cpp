@@ -102,7 +102,10 @@ struct Renderer::Placed {
 
 Renderer::Renderer(SDL_Renderer* renderer, const Layout& layout, const LevelCatalogue& catalogue,
                    AssetStore& assets, FontFiles fonts, const SvgFonts& svgFonts)
-    : layout_(layout), catalogue_(catalogue), painter_(renderer, assets, std::move(fonts), svgFonts) {}
+    : layout_(layout),
+      catalogue_(catalogue),
+      assets_(assets),
+      painter_(renderer, assets, std::move(fonts), svgFonts) {}
 
 void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
     if (pixelWidth != outputWidth_ || pixelHeight != outputHeight_) shown_.reset();
@@ -363,7 +366,38 @@ std::vector<Renderer::Shown> Renderer::shownItems(const Scene& scene, const View
     return shown;
 }
 
-SDL_Rect Renderer::draw(const Scene& scene) {
+const std::map<std::string, PicturedParts>& Renderer::partsOf(const std::string& picture) const {
+    const std::string list = partsListOf(picture);
+    auto it = partsLists_.find(list);
+    if (it == partsLists_.end()) {
+        const std::optional<std::string> text = assets_.bytes(list);
+        it = partsLists_.emplace(list, text ? readPartsList(*text) : std::map<std::string, PicturedParts>{})
+                 .first;
+    }
+    return it->second;
+}
+
+Scene Renderer::withParts(const Scene& scene) const {
+    for (const SceneItem& item : scene)
+        if (item.animationFrame && partsOf(item.art).count(item.art))
+            return withPartsOf(scene, partsOf(item.art));
+    return scene;
+}
+
+SDL_Rect Renderer::draw(const Scene& asComposed) {
+    // An animation drawn from parts: each frame redraws only the parts that change, from rasters of their
+    // own.
+    const Scene scene = withParts(asComposed);
+    const bool partsShown = std::any_of(asComposed.begin(), asComposed.end(), [&](const SceneItem& item) {
+        return item.animationFrame && partsOf(item.art).count(item.art) > 0;
+    });
+    if (partsShown_ && !partsShown) {
+        // The animation is over: its parts are seen no more.
+        for (const auto& [list, pictures] : partsLists_)
+            for (const auto& [picture, parted] : pictures)
+                for (const PicturedParts::Part& part : parted.parts) art_.dropFile(part.file);
+    }
+    partsShown_ = partsShown;
     const View view = letterbox(outputWidth_, outputHeight_);
     const SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
     if (view.scale <= 0) {
@@ -448,6 +482,7 @@ std::optional<Renderer::ArtNeed> Renderer::nextAnimationFrame(const Stage& stage
         const Control& c = *item.control;
         if (item.place.entry->frames <= 0 || !c.playing()) continue;
         const std::string now = item.place.artForFrame(c.currentFrame(), c.frameCount());
+        if (partsOf(now).count(now)) continue;  // drawn from its parts, which are small
         for (int frame = c.currentFrame() + 1; frame <= c.frameCount(); ++frame) {
             std::string next = item.place.artForFrame(frame, c.frameCount());
             if (next == now) continue;
@@ -477,8 +512,9 @@ std::optional<Renderer::ArtNeed> Renderer::animationStart(const Stage& stage) co
         const auto place = layout_.place(catalogue_, stage.screen(), c->path());
         if (!place || place->entry->frames <= 0 || place->art.empty()) continue;
         const Box& box = place->entry->box;
-        return ArtNeed{place->artForFrame(1, std::max(1, c->frameCount())), pixels(view, box.width),
-                       pixels(view, box.height)};
+        std::string first = place->artForFrame(1, std::max(1, c->frameCount()));
+        if (partsOf(first).count(first)) continue;
+        return ArtNeed{std::move(first), pixels(view, box.width), pixels(view, box.height)};
     }
     return std::nullopt;
 }
