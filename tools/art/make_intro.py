@@ -205,10 +205,11 @@ def whole_units(box):
 
 def part(name, markup, box):
     x, y, w, h = whole_units(box)
-    body = "\n".join("  " + line for line in markup.split("\n"))
+    # Its own units start at the box's corner, as every picture's do.
+    body = "\n".join("  " + line for line in [f'<g transform="translate({-x} {-y})">', *markup.split("\n"), "</g>"])
     return (f"<!-- The {name.split('-')[0]} of the Quillfox Studio intro, as frame {name.split('-')[1]} shows it. "
             f"Made by tools/art/make_intro.py. -->\n"
-            f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="{x} {y} {w} {h}">\n'
+            f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
             f"{body}\n</svg>\n")
 
 
