@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include "desktop/png_shot.h"
@@ -388,16 +389,17 @@ SDL_Rect Renderer::draw(const Scene& asComposed) {
     // An animation drawn from parts: each frame redraws only the parts that change, from rasters of their
     // own.
     const Scene scene = withParts(asComposed);
-    const bool partsShown = std::any_of(asComposed.begin(), asComposed.end(), [&](const SceneItem& item) {
-        return item.animationFrame && partsOf(item.art).count(item.art) > 0;
-    });
-    if (partsShown_ && !partsShown) {
-        // The animation is over: its parts are seen no more.
-        for (const auto& [list, pictures] : partsLists_)
-            for (const auto& [picture, parted] : pictures)
-                for (const PicturedParts::Part& part : parted.parts) art_.dropFile(part.file);
+    // A part is drawn in one run of frames and never after it: each goes once a frame shows it no more.
+    std::set<std::string> parts;
+    for (const SceneItem& item : asComposed) {
+        if (!item.animationFrame) continue;
+        const auto& pictures = partsOf(item.art);
+        if (const auto found = pictures.find(item.art); found != pictures.end())
+            for (const PicturedParts::Part& part : found->second.parts) parts.insert(part.file);
     }
-    partsShown_ = partsShown;
+    for (const std::string& file : partsOnShow_)
+        if (!parts.count(file)) art_.dropFile(file);
+    partsOnShow_ = std::move(parts);
     const View view = letterbox(outputWidth_, outputHeight_);
     const SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
     if (view.scale <= 0) {

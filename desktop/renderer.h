@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,7 +161,7 @@ private:
     AnimationPictures animation_;
     // Parts lists by file, read when an animation of their folder first shows.
     mutable std::map<std::string, std::map<std::string, PicturedParts>> partsLists_;
-    bool partsShown_ = false;  // the frame on show draws an animation from its parts
+    std::set<std::string> partsOnShow_;  // the parts of an animation the frame on show draws
     // Just after a resize the art of the old size is drawn stretched, at once, and rastered afresh in the
     // next frame; `stretched_` says a frame has drawn some art so.
     bool stretchOldArt_ = false;
