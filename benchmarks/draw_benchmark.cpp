@@ -1,6 +1,6 @@
 // How much the desktop window's drawing costs at 720 x 1280 in SDL's software renderer: a frame from the
 // caches, the first frame of every screen (afresh, and after its art was rastered ahead), a frame right after
-// a resize, the intro's frames, and how soon the first sound cue after a silence is mixed.
+// a resize and the sharp one after it, the intro's frames, and how soon the first cue after a silence mixes.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -97,6 +97,34 @@ void BM_DrawLevelScreenAfterResize(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLevelScreenAfterResize)->Unit(benchmark::kMillisecond);
 
+// The sharp frame after the window grew to the argument's width from half of it (the frame before it showed
+// the old art stretched): every picture of the level rastered afresh at the new size on the loop, which the
+// player waits for, a large one cut into strips drawn on as many threads as the processors this may run on
+// (at most four). Timed alone.
+void BM_SharpLevelFrameAfterResize(benchmark::State& state) {
+    Bench& s = bench();
+    const int width = static_cast<int>(state.range(0)), height = width * designHeight / designWidth;
+    const auto frame = [&] {
+        s.renderer->draw(s.sceneOf(s.driver.stage()));
+        SDL_RenderFlush(s.sdl);
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.renderer->setOutputSize(width / 2, height / 2);
+        frame();
+        frame();
+        s.renderer->setOutputSize(width, height);
+        frame();  // the old art stretched
+        state.ResumeTiming();
+        frame();
+    }
+    // Back to the size the other benchmarks draw at (no longer timed).
+    s.renderer->setOutputSize(designWidth, designHeight);
+    frame();
+    frame();
+}
+BENCHMARK(BM_SharpLevelFrameAfterResize)->Arg(720)->Arg(1440)->Arg(2880)->Unit(benchmark::kMillisecond);
+
 // The first frame of a screen whose art has not been rastered yet: drawn afresh on the loop, or (as the
 // window does) once the screen's art has been rastered ahead off the loop and the faces of its text opened,
 // which leaves its text to write.
@@ -151,8 +179,9 @@ BENCHMARK(BM_FirstFrameLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrameInfoPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrameEndScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One frame of the intro: each shows another screen-sized picture, which the window has rastered off the
-// loop while the picture before it showed (as here, untimed).
+// One frame of the intro as the window draws it: from its parts, those new in the frame rastered on the loop
+// (timed); an animation without a parts list has its next screen-sized picture rastered off the loop while
+// the one before it shows (as here, untimed).
 void BM_IntroFrame(benchmark::State& state) {
     Bench& s = bench();
     std::unique_ptr<headless::PlayDriver> driver;

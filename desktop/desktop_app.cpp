@@ -542,6 +542,8 @@ int App::play(LoadingArtAhead* ahead) {
         if (!ticking) drawIfChanged(false);
         std::optional<double> wakeAt;
         if (ticking) wakeAt = nextTick;
+        // The sharp frame after a resize's stretched one: as soon as no other event waits, not a tick later.
+        if (renderer_.wantsSharperFrame()) wakeAt = static_cast<double>(clock_->now().count());
         // A notice needs no ticks while it stands, only a frame when it goes.
         if (const auto wake = session_.nextWake())
             wakeAt = std::min(wakeAt.value_or(HUGE_VAL), static_cast<double>(wake->count()));

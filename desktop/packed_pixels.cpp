@@ -86,6 +86,15 @@ void PackedPixels::appendRows(const std::uint32_t* pixels, int rows, int pitch) 
     height_ += std::max(0, rows);
 }
 
+void PackedPixels::appendPacked(const PackedPixels& below) {
+    if (below.width_ != width_) return;
+    const auto offset = static_cast<std::uint32_t>(words_.size());
+    rows_.pop_back();
+    for (const std::uint32_t start : below.rows_) rows_.push_back(offset + start);
+    words_.insert(words_.end(), below.words_.begin(), below.words_.end());
+    height_ += below.height_;
+}
+
 void PackedPixels::shrinkToFit() {
     words_.shrink_to_fit();
     rows_.shrink_to_fit();

@@ -20,6 +20,8 @@ public:
 
     // Packs `rows` more rows at the bottom.
     void appendRows(const std::uint32_t* pixels, int rows, int pitch);
+    // Packs the rows of `below`, a picture as wide, at the bottom.
+    void appendPacked(const PackedPixels& below);
     // Gives back the room packing left spare, once the last rows are in.
     void shrinkToFit();
 

@@ -71,6 +71,14 @@ public:
     }
 
     bool has(const Key& key) const { return slots_.count(key) > 0; }
+    // Lets go of every raster of `file`, at whatever size.
+    void dropFile(const std::string& file) {
+        auto it = slots_.lower_bound(Key{file, 0, 0});
+        while (it != slots_.end() && std::get<0>(it->first) == file) {
+            bytes_ -= weight(it->second);
+            it = slots_.erase(it);
+        }
+    }
     // Lets go of every raster held in a texture (packed ones hold none).
     void dropTextured() {
         std::erase_if(slots_, [&](const auto& slot) {

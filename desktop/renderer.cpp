@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include "desktop/png_shot.h"
@@ -102,7 +103,10 @@ struct Renderer::Placed {
 
 Renderer::Renderer(SDL_Renderer* renderer, const Layout& layout, const LevelCatalogue& catalogue,
                    AssetStore& assets, FontFiles fonts, const SvgFonts& svgFonts)
-    : layout_(layout), catalogue_(catalogue), painter_(renderer, assets, std::move(fonts), svgFonts) {}
+    : layout_(layout),
+      catalogue_(catalogue),
+      assets_(assets),
+      painter_(renderer, assets, std::move(fonts), svgFonts) {}
 
 void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
     if (pixelWidth != outputWidth_ || pixelHeight != outputHeight_) shown_.reset();
@@ -363,14 +367,48 @@ std::vector<Renderer::Shown> Renderer::shownItems(const Scene& scene, const View
     return shown;
 }
 
-SDL_Rect Renderer::draw(const Scene& scene) {
+const std::map<std::string, PicturedParts>& Renderer::partsOf(const std::string& picture) const {
+    const std::string list = partsListOf(picture);
+    auto it = partsLists_.find(list);
+    if (it == partsLists_.end()) {
+        const std::optional<std::string> text = assets_.bytes(list);
+        it = partsLists_.emplace(list, text ? readPartsList(*text) : std::map<std::string, PicturedParts>{})
+                 .first;
+    }
+    return it->second;
+}
+
+Scene Renderer::withParts(const Scene& scene) const {
+    for (const SceneItem& item : scene)
+        if (item.animationFrame && partsOf(item.art).count(item.art))
+            return withPartsOf(scene, partsOf(item.art));
+    return scene;
+}
+
+SDL_Rect Renderer::draw(const Scene& asComposed) {
+    // The picture a playing animation turns to next, to raster ahead, unless it is drawn from its parts,
+    // which are small.
     comingFrame_.reset();
-    for (const SceneItem& item : scene) {
-        if (item.kind == SceneItemKind::Art && !item.comingArt.empty()) {
+    for (const SceneItem& item : asComposed) {
+        if (item.kind == SceneItemKind::Art && !item.comingArt.empty() && !partsOf(item.art).count(item.art)) {
             comingFrame_.emplace(item.comingArt, item.box);
             break;
         }
     }
+    // An animation drawn from parts: each frame redraws only the parts that change, from rasters of their
+    // own.
+    const Scene scene = withParts(asComposed);
+    // A part is drawn in one run of frames and never after it: each goes once a frame shows it no more.
+    std::set<std::string> parts;
+    for (const SceneItem& item : asComposed) {
+        if (!item.animationFrame) continue;
+        const auto& pictures = partsOf(item.art);
+        if (const auto found = pictures.find(item.art); found != pictures.end())
+            for (const PicturedParts::Part& part : found->second.parts) parts.insert(part.file);
+    }
+    for (const std::string& file : partsOnShow_)
+        if (!parts.count(file)) art_.dropFile(file);
+    partsOnShow_ = std::move(parts);
     const View view = letterbox(outputWidth_, outputHeight_);
     const SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
     if (view.scale <= 0) {
@@ -474,8 +512,9 @@ std::optional<Renderer::ArtNeed> Renderer::animationStart(const Stage& stage) co
         const auto place = layout_.place(catalogue_, stage.screen(), c->path());
         if (!place || place->entry->frames <= 0 || place->art.empty()) continue;
         const Box& box = place->entry->box;
-        return ArtNeed{place->artForFrame(1, std::max(1, c->frameCount())), pixels(view, box.width),
-                       pixels(view, box.height)};
+        std::string first = place->artForFrame(1, std::max(1, c->frameCount()));
+        if (partsOf(first).count(first)) continue;
+        return ArtNeed{std::move(first), pixels(view, box.width), pixels(view, box.height)};
     }
     return std::nullopt;
 }

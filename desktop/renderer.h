@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/layout.h"
+#include "desktop/animation_parts.h"
 #include "desktop/asset_store.h"
 #include "desktop/kept_snapshot.h"
 #include "desktop/raster_cache.h"
@@ -140,9 +142,15 @@ private:
     void paintScene(const Scene& scene, const View& view, const SDL_Rect& clip);
     // The scene's items with the pixels each will cover.
     std::vector<Shown> shownItems(const Scene& scene, const View& view);
+    // The parts each picture of the animation `picture` belongs to is made of; none when its folder has no
+    // parts list (its pictures are then drawn whole).
+    const std::map<std::string, PicturedParts>& partsOf(const std::string& picture) const;
+    // The scene with the pictures of animations drawn from parts replaced by their parts.
+    Scene withParts(const Scene& scene) const;
 
     const Layout& layout_;
     const LevelCatalogue& catalogue_;
+    AssetStore& assets_;
     SdlPainter painter_;
     int outputWidth_ = designWidth;
     int outputHeight_ = designHeight;
@@ -153,6 +161,9 @@ private:
     AnimationPictures animation_;
     // The coming picture of the animation in the last frame drawn, and its box.
     std::optional<std::pair<std::string, Box>> comingFrame_;
+    // Parts lists by file, read when an animation of their folder first shows.
+    mutable std::map<std::string, std::map<std::string, PicturedParts>> partsLists_;
+    std::set<std::string> partsOnShow_;  // the parts of an animation the frame on show draws
     // Just after a resize the art of the old size is drawn stretched, at once, and rastered afresh in the
     // next frame; `stretched_` says a frame has drawn some art so.
     bool stretchOldArt_ = false;

@@ -6,7 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace pictolock::desktop {
 
@@ -14,6 +19,21 @@ namespace {
 
 constexpr std::size_t maxOpenFonts = 16;
 constexpr int bandRows = 64;  // the rows of packed art drawn at a time
+constexpr int mostRasterThreads = 4;
+
+// How many threads a picture drawn on the loop (which the player is waiting for) is cut up for: the
+// processors this program may run on, at most four.
+int rasterThreads() {
+    static const int threads = [] {
+        int cpus = static_cast<int>(std::thread::hardware_concurrency());
+#ifdef __linux__
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+#endif
+        return std::clamp(cpus, 1, mostRasterThreads);
+    }();
+    return threads;
+}
 // The keyboard's frame: a thick ink edge with a sun-coloured ring inside it, in design pixels.
 constexpr std::uint32_t focusInk = 0x2B2D42;
 constexpr std::uint32_t focusSun = 0xFFD166;
@@ -77,7 +97,7 @@ std::optional<Raster> SdlPainter::rasterize(const std::string& file, int width, 
         SDL_SetError("the file cannot be read");
     } else if (packs_) {
         if (const std::optional<RasterPixels> drawn =
-                drawSvgPacked(svgFonts_, *bytes, width, height, premultiplied_))
+                drawSvgPacked(svgFonts_, *bytes, width, height, premultiplied_, rasterThreads()))
             raster = packRaster(*drawn);
     } else {
         raster = rasterizeSvg(renderer_, svgFonts_, *bytes, width, height, std::move(reuse));

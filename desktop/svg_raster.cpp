@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "desktop/svg_paint.h"
 #include "frontend/svg/svg_document.h"
@@ -18,7 +19,8 @@ namespace pictolock::desktop {
 
 namespace {
 
-constexpr int packedBandBytes = 512 * 1024;  // how much of a packed picture's pixels is drawn at a time
+constexpr int packedBandBytes = 512 * 1024;    // how much of a packed picture's pixels is drawn at a time
+constexpr long minPixelsAThread = 256 * 1024;  // a strip worth a thread of its own
 
 struct FreeSurface {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -167,18 +169,19 @@ std::optional<RasterPixels> drawSvgPixels(const SvgFonts& fonts, std::string_vie
     return out;
 }
 
-std::optional<RasterPixels> drawSvgPacked(const SvgFonts& fonts, std::string_view svg, int width, int height,
-                                          bool premultiplied) {
-    const std::optional<SvgDocument> document = readSvg(svg, width, height);
-    if (!document) return std::nullopt;
+namespace {
+
+// Rows first .. last - 1 of the picture, packed a band at a time; answers whether they are all opaque, or
+// nothing when cairo cannot draw them (SDL_GetError() says why).
+std::optional<bool> packRows(const SvgDocument& document, const SvgFonts& fonts, int width, int height,
+                             int first, int last, bool premultiplied, PackedPixels& packed) {
     // Each band paints the whole picture moved up by the band's top; cairo works out every pixel on its own,
     // so the bands meet without a seam.
-    const int bandRows = std::clamp(packedBandBytes / (width * 4), 1, height);
+    const int bandRows = std::clamp(packedBandBytes / (width * 4), 1, std::max(1, last - first));
     std::vector<std::uint32_t> band(static_cast<size_t>(width) * bandRows);
-    auto packed = std::make_shared<PackedPixels>(width);
     bool opaque = true;
-    for (int top = 0; top < height; top += bandRows) {
-        const int rows = std::min(bandRows, height - top);
+    for (int top = first; top < last; top += bandRows) {
+        const int rows = std::min(bandRows, last - top);
         auto* bytes = reinterpret_cast<unsigned char*>(band.data());
         std::memset(bytes, 0, band.size() * 4);
         const std::unique_ptr<cairo_surface_t, FreeSurface> surface(
@@ -190,21 +193,51 @@ std::optional<RasterPixels> drawSvgPacked(const SvgFonts& fonts, std::string_vie
         }
         cairo_translate(cr.get(), 0, -top);
         std::string error;
-        if (!paintSvg(cr.get(), *document, fonts, width, height, error)) {
+        if (!paintSvg(cr.get(), document, fonts, width, height, error)) {
             SDL_SetError("%s", error.c_str());
             return std::nullopt;
         }
         cairo_surface_flush(surface.get());
         opaque = finishPixels(bytes, width, rows, width * 4, !premultiplied) && opaque;
-        packed->appendRows(band.data(), rows, width);
+        packed.appendRows(band.data(), rows, width);
     }
-    packed->shrinkToFit();
+    return opaque;
+}
+
+}  // namespace
+
+std::optional<RasterPixels> drawSvgPacked(const SvgFonts& fonts, std::string_view svg, int width, int height,
+                                          bool premultiplied, int threads) {
+    const std::optional<SvgDocument> document = readSvg(svg, width, height);
+    if (!document) return std::nullopt;
+    // Strips of rows, each packed on a thread of its own (this one takes the first), then joined in order.
+    const int strips = static_cast<int>(
+        std::clamp<long>(threads, 1, std::max(1L, static_cast<long>(width) * height / minPixelsAThread)));
+    std::vector<PackedPixels> packed(static_cast<size_t>(strips), PackedPixels(width));
+    std::vector<std::optional<bool>> opaque(static_cast<size_t>(strips));
+    const auto strip = [&](int i) {
+        opaque[i] = packRows(*document, fonts, width, height, height * i / strips, height * (i + 1) / strips,
+                             premultiplied, packed[i]);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int i = 1; i < strips; ++i) helpers.emplace_back(strip, i);
+        strip(0);
+    }
+    auto whole = std::make_shared<PackedPixels>(std::move(packed[0]));
+    bool allOpaque = true;
+    for (int i = 0; i < strips; ++i) {
+        if (!opaque[i]) return std::nullopt;
+        allOpaque = allOpaque && *opaque[i];
+        if (i > 0) whole->appendPacked(packed[i]);
+    }
+    whole->shrinkToFit();
     return RasterPixels{.width = width,
                         .height = height,
                         .premultiplied = premultiplied,
-                        .opaque = opaque,
+                        .opaque = allOpaque,
                         .pixels = {},
-                        .packed = std::move(packed)};
+                        .packed = std::move(whole)};
 }
 
 std::optional<RasterPixels> drawSvgFor(const SvgFonts& fonts, std::string_view svg, int width, int height,

@@ -70,9 +70,10 @@ std::optional<RasterPixels> drawSvgPixels(const SvgFonts& fonts, std::string_vie
                                           bool premultiplied, std::vector<std::uint32_t> reuse = {});
 
 // Any thread: the same picture packed, drawn a band of rows at a time, so that no more than a band of its
-// pixels is ever held (`pixels` comes back empty).
+// pixels is ever held (`pixels` comes back empty). With `threads` above 1 a tall picture is cut into as many
+// strips of rows, each drawn on a thread of its own, for a picture the player is waiting for.
 std::optional<RasterPixels> drawSvgPacked(const SvgFonts& fonts, std::string_view svg, int width, int height,
-                                          bool premultiplied);
+                                          bool premultiplied, int threads = 1);
 
 // Any thread: the picture as a renderer keeps its art, packed (drawSvgPacked) or in plain memory
 // (drawSvgPixels, lending it `reuse`).

@@ -678,6 +678,83 @@ TEST_F(RendererTest, APartialFrameDrawsOnlyWhereItDiffersAndLeavesTheSamePixelsA
     EXPECT_EQ(whole.at(150, 150), red);
 }
 
+// The pixels of `a` that differ from `b` by more than a few steps in some channel: all of them (`shift` 0),
+// or only those whose colour also lies outside what `b` shows within `shift` pixels of them, as a picture
+// moved by part of a pixel would.
+constexpr int steps = 8;
+int differing(const Frame& a, const Frame& b, int shift) {
+    int out = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Rgb p = a.at(x, y);
+            Rgb low = b.at(x, y), high = low;
+            if (std::max({std::abs(p.r - low.r), std::abs(p.g - low.g), std::abs(p.b - low.b)}) <= steps)
+                continue;
+            for (int dy = -shift; dy <= shift; ++dy)
+                for (int dx = -shift; dx <= shift; ++dx) {
+                    const int nx = std::clamp(x + dx, 0, a.width - 1),
+                              ny = std::clamp(y + dy, 0, a.height - 1);
+                    const Rgb q = b.at(nx, ny);
+                    low = {std::min(low.r, q.r), std::min(low.g, q.g), std::min(low.b, q.b)};
+                    high = {std::max(high.r, q.r), std::max(high.g, q.g), std::max(high.b, q.b)};
+                }
+            const auto outside = [&](int v, int lo, int hi) { return v < lo - steps || v > hi + steps; };
+            out += outside(p.r, low.r, high.r) || outside(p.g, low.g, high.g) || outside(p.b, low.b, high.b);
+        }
+    return out;
+}
+
+TEST_F(RendererTest, TheIntroPlayedFromItsPartsShowsEachOfItsWholePictures) {
+    // The intro as the window plays it (partial frames, each picture from the parts listed beside its
+    // frames) against the same frames drawn whole, at the design size and at a size where the parts' edges
+    // fall between pixels.
+    for (const auto& [width, height] : {std::pair{designWidth, designHeight}, std::pair{540, 960}}) {
+        GameScreen parted(sdl, {});
+        GameScreen whole(sdl, {});
+        whole.assets.keep("intro/parts.txt", "");  // no parts: every picture is drawn whole
+        for (GameScreen* game : {&parted, &whole}) {
+            game->show("Name");
+            game->stage.at("nameMC").play();
+        }
+        const Raster::Texture kept(
+            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+        parted.renderer.setOutputSize(width, height);
+        parted.renderer.setPartialFrames(true);
+        std::string lastPicture;
+        int pictures = 0;
+        for (int frame = 1; frame <= introFrameCount; ++frame) {
+            SDL_SetRenderTarget(sdl, kept.get());
+            const SDL_Rect drawn = parted.renderer.draw(parted.scene());
+            const Scene scene = whole.scene();
+            const auto intro = std::find_if(scene.begin(), scene.end(),
+                                            [](const SceneItem& item) { return item.animationFrame; });
+            ASSERT_NE(intro, scene.end());
+            const std::string picture = intro->art;
+            const Frame fromParts = picture != lastPicture ? readBack(width, height) : Frame{};
+            SDL_SetRenderTarget(sdl, nullptr);
+            if (picture != lastPicture) {
+                ++pictures;
+                const Frame fromWhole = drawAt(whole.renderer, scene, width, height);
+                // At the design size the parts give the very pixels of the whole picture. At a scale where a
+                // part's box falls between pixels it is moved by part of a pixel, which only a few pixels of
+                // its thinnest lines' soft edges show beyond that (a part out of place shows thousands).
+                if (width == designWidth)
+                    EXPECT_EQ(differing(fromParts, fromWhole, 0), 0) << picture;
+                else
+                    EXPECT_LE(differing(fromParts, fromWhole, 1), 32) << picture << " at " << width;
+                if (frame > 1 && drawn.w * drawn.h > 0) {
+                    EXPECT_LT(drawn.w * drawn.h, width * height / 2)
+                        << picture << ": only where the parts changed is drawn";
+                }
+            }
+            lastPicture = picture;
+            for (GameScreen* game : {&parted, &whole}) game->stage.tick();
+        }
+        parted.renderer.setPartialFrames(false);
+        EXPECT_EQ(pictures, 30);
+    }
+}
+
 TEST_F(RendererTest, APartialFrameRedrawsTheTabKeysFrameAsItMovesOverTheHouseAd) {
     GameScreen game(sdl, {});
     game.show("L4");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/svg_paint.h"
@@ -24,10 +25,11 @@ std::string asset(const std::string& relative) {
     return bytes.str();
 }
 
-TEST(PackedDrawing, BandsMeetWithoutASeamInGradientsTextClipsAndSoftEdges) {
+TEST(PackedDrawing, BandsAndStripsDrawnOnThreadsMeetWithoutASeamInGradientsTextClipsAndSoftEdges) {
     const SvgFonts fonts{fontDir + "DejaVuSans.ttf", fontDir + "DejaVuSans-Bold.ttf"};
     // A sky gradient, a page of text, a clipped picture with strokes across band edges, the intro; at window
-    // sizes whose bands end at odd rows, and a picture shorter than one band.
+    // sizes whose bands end at odd rows, and a picture shorter than one band; drawn on one thread and cut
+    // into strips drawn on three.
     const struct {
         const char* file;
         int width, height;
@@ -39,9 +41,10 @@ TEST(PackedDrawing, BandsMeetWithoutASeamInGradientsTextClipsAndSoftEdges) {
     for (const auto& c : cases) {
         const std::string svg = asset(c.file);
         ASSERT_FALSE(svg.empty()) << c.file;
-        for (const bool premultiplied : {false, true}) {
+        for (const auto& [premultiplied, threads] :
+             {std::pair{false, 1}, std::pair{true, 1}, std::pair{false, 3}}) {
             const auto whole = drawSvgPixels(fonts, svg, c.width, c.height, premultiplied);
-            const auto banded = drawSvgPacked(fonts, svg, c.width, c.height, premultiplied);
+            const auto banded = drawSvgPacked(fonts, svg, c.width, c.height, premultiplied, threads);
             ASSERT_TRUE(whole && banded && banded->packed) << c.file;
             EXPECT_TRUE(banded->pixels.empty()) << "no picture-sized memory is kept";
             EXPECT_EQ(banded->opaque, whole->opaque) << c.file;
@@ -56,7 +59,7 @@ TEST(PackedDrawing, BandsMeetWithoutASeamInGradientsTextClipsAndSoftEdges) {
                     furthest =
                         std::max(furthest, std::abs(static_cast<int>((unpacked[i] >> shift) & 0xFF) -
                                                     static_cast<int>((whole->pixels[i] >> shift) & 0xFF)));
-            EXPECT_LE(furthest, 1) << c.file << " at " << c.width << " x " << c.height;
+            EXPECT_LE(furthest, 1) << c.file << " at " << c.width << " x " << c.height << " on " << threads;
         }
     }
 }

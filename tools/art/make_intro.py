@@ -1,4 +1,5 @@
-# Draws the 30 frames of the Quillfox Studio intro (assets/intro/frame-1.svg ... frame-30.svg).
+# Draws the 30 frames of the Quillfox Studio intro (assets/intro/frame-N.svg) and the parts each is made of
+# (assets/intro/parts/, listed frame by frame in assets/intro/parts.txt), which the desktop draws them from.
 """The intro plays for two seconds, each frame held for four ticks at 60 frames a second, and loops:
 
   frame 1        plain paper, so the loop starts clean
@@ -27,6 +28,11 @@ WHITE = "#FFFFFF"
 FOX_X, FOX_Y = 360, 540  # the centre of the fox's face
 FLOURISH_Y = 760  # the line the quill writes along
 NAME_BASELINE = 880
+NAME_HALF_WIDTH = 300  # "Quillfox Studio" at 64 bold is about 560 wide
+MARGIN = 3  # design units of room round each part for its soft edges
+# What the fox and the quill cover in their own units, strokes included.
+FOX_BOX = (-130, -145, 130, 110)
+QUILL_BOX = (-42, -218, 36, 3)
 
 
 def num(v):
@@ -86,6 +92,15 @@ def quill():
     ])
 
 
+def turned_box(box, x, y, angle, scale):
+    """The box round `box` turned by `angle` degrees, scaled and moved to x, y."""
+    l, t, r, b = box
+    c, s = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+    corners = [(x + scale * (px * c - py * s), y + scale * (px * s + py * c)) for px in (l, r) for py in (t, b)]
+    return (min(p[0] for p in corners), min(p[1] for p in corners), max(p[0] for p in corners),
+            max(p[1] for p in corners))
+
+
 def fox_mark(cx, cy, scale):
     """The studio's mark, still: the fox with the quill tucked behind its right ear."""
     return "\n".join([
@@ -105,23 +120,32 @@ def flourish_point(t):
     return x, y
 
 
-def flourish(upto):
+def flourish_points(upto):
     steps = max(2, int(48 * upto))
-    pts = [flourish_point(upto * i / steps) for i in range(steps + 1)]
+    return [flourish_point(upto * i / steps) for i in range(steps + 1)]
+
+
+def flourish(upto):
+    pts = flourish_points(upto)
     d = "M" + " L".join(f"{num(x)} {num(y)}" for x, y in pts)
     return (f'<path d="{d}" fill="none" stroke="{INK}" stroke-width="9" stroke-linecap="round" '
             f'stroke-linejoin="round"/>')
 
 
-def frame(n):
-    parts = [f'<rect width="{W}" height="{H}" fill="{PAPER}"/>']
+def layers(n):
+    """The frame's pictures over its paper, bottom first: (name, markup, box), the box in design units round
+    everything the markup draws, a name shared by every frame that draws the same."""
+    out = []
 
     pop = phase(n, 2, 9)
     if pop > 0:
         grow = ease_out_back(pop)
         fade = clamp01(pop * 3)
-        parts.append(f'<circle cx="{FOX_X}" cy="{FOX_Y - 10}" r="{num(230 * grow)}" fill="{SAND}" '
-                     f'fill-opacity="{num(fade)}"/>')
+        r = 230 * grow
+        out.append((f"disc-{min(n, 9)}",
+                    f'<circle cx="{FOX_X}" cy="{FOX_Y - 10}" r="{num(r)}" fill="{SAND}" '
+                    f'fill-opacity="{num(fade)}"/>',
+                    (FOX_X - r, FOX_Y - 10 - r, FOX_X + r, FOX_Y - 10 + r)))
 
     # The quill flies in from the right edge to the start of the flourish, then writes it.
     arrive = phase(n, 9, 11)
@@ -135,25 +159,71 @@ def frame(n):
         else:
             qx, qy = flourish_point(write)
             angle = 30 + 6 * math.sin(math.pi * 6 * write)
+        still = min(n, 18)
         if write > 0:
-            parts.append(flourish(write))
-        parts.append(f'<g transform="translate({num(qx)} {num(qy)}) rotate({num(angle)}) scale(1.2)">\n{quill()}\n</g>')
+            pts = flourish_points(write)
+            xs, ys = [x for x, _ in pts], [y for _, y in pts]
+            out.append((f"flourish-{still}", flourish(write), (min(xs) - 4.5, min(ys) - 4.5, max(xs) + 4.5,
+                                                              max(ys) + 4.5)))
+        out.append((f"quill-{still}",
+                    f'<g transform="translate({num(qx)} {num(qy)}) rotate({num(angle)}) scale(1.2)">\n{quill()}\n</g>',
+                    turned_box(QUILL_BOX, qx, qy, angle, 1.2)))
 
     if pop > 0:
         scale = ease_out_back(pop)
-        parts.append(f'<g transform="translate({FOX_X} {FOX_Y}) scale({num(scale)})" '
-                     f'opacity="{num(clamp01(pop * 3))}">\n{fox_head()}\n</g>')
+        l, t, r, b = FOX_BOX
+        out.append((f"fox-{min(n, 9)}",
+                    f'<g transform="translate({FOX_X} {FOX_Y}) scale({num(scale)})" '
+                    f'opacity="{num(clamp01(pop * 3))}">\n{fox_head()}\n</g>',
+                    (FOX_X + l * scale, FOX_Y + t * scale, FOX_X + r * scale, FOX_Y + b * scale)))
 
     show = ease_in_out(phase(n, 19, 24))
     if show > 0:
-        parts.append(f'<text x="360" y="{num(NAME_BASELINE + 24 * (1 - show))}" font-family="DejaVu Sans" '
-                     f'font-size="64" font-weight="bold" fill="{INK}" text-anchor="middle" '
-                     f'opacity="{num(show)}">Quillfox Studio</text>')
+        baseline = NAME_BASELINE + 24 * (1 - show)
+        out.append((f"name-{min(n, 24)}",
+                    f'<text x="360" y="{num(baseline)}" font-family="DejaVu Sans" '
+                    f'font-size="64" font-weight="bold" fill="{INK}" text-anchor="middle" '
+                    f'opacity="{num(show)}">Quillfox Studio</text>',
+                    (360 - NAME_HALF_WIDTH, baseline - 64, 360 + NAME_HALF_WIDTH, baseline + 20)))
+    return out
 
+
+def frame(n):
+    parts = [f'<rect width="{W}" height="{H}" fill="{PAPER}"/>'] + [markup for _, markup, _ in layers(n)]
     body = "\n".join("  " + line for block in parts for line in block.split("\n"))
     return (f"<!-- Frame {n} of {FRAMES} of the Quillfox Studio intro. Made by tools/art/make_intro.py. -->\n"
             f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" viewBox="0 0 {W} {H}">\n'
             f"{body}\n</svg>\n")
+
+
+def whole_units(box):
+    """The box rounded out to whole design units, with a margin for the soft edges."""
+    l, t, r, b = box
+    l, t = math.floor(l) - MARGIN, math.floor(t) - MARGIN
+    return l, t, math.ceil(r) + MARGIN - l, math.ceil(b) + MARGIN - t
+
+
+def part(name, markup, box):
+    x, y, w, h = whole_units(box)
+    # Its own units start at the box's corner, as every picture's do.
+    body = "\n".join("  " + line for line in [f'<g transform="translate({-x} {-y})">', *markup.split("\n"), "</g>"])
+    return (f"<!-- The {name.split('-')[0]} of the Quillfox Studio intro, as frame {name.split('-')[1]} shows it. "
+            f"Made by tools/art/make_intro.py. -->\n"
+            f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
+            f"{body}\n</svg>\n")
+
+
+def parts_list():
+    """What each frame is made of, for a front end that draws the intro from its parts: the paper, then each
+    part's file and box in design units, bottom first."""
+    lines = ["# The intro's frames as their parts: a frame line, then each part over its paper, bottom first, as",
+             "# FILE X Y WIDTH HEIGHT in design units. Made by tools/art/make_intro.py."]
+    for n in range(1, FRAMES + 1):
+        lines.append(f"frame intro/frame-{n}.svg paper={PAPER}")
+        for name, _, box in layers(n):
+            x, y, w, h = whole_units(box)
+            lines.append(f"  intro/parts/{name}.svg {x} {y} {w} {h}")
+    return "\n".join(lines) + "\n"
 
 
 def main():
@@ -162,6 +232,14 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     for n in range(1, FRAMES + 1):
         (out / f"frame-{n}.svg").write_text(frame(n), encoding="utf-8")
+    (out / "parts").mkdir(exist_ok=True)
+    written = {}
+    for n in range(1, FRAMES + 1):
+        for name, markup, box in layers(n):
+            written.setdefault(name, part(name, markup, box))
+    for name, text in written.items():
+        (out / "parts" / f"{name}.svg").write_text(text, encoding="utf-8")
+    (out / "parts.txt").write_text(parts_list(), encoding="utf-8")
 
 
 if __name__ == "__main__":

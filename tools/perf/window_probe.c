@@ -12,7 +12,8 @@
 //   launch_width          the window's size then
 //   launch_height
 //   launch_threads_max    the most threads the process had at once from launch until still (counted every ms)
-//   launch_cpu_ms         CPU (user + system, every thread) from launch until it has been still for 0.5 s
+//   launch_cpu_ms         CPU (user + system, every thread) from launch until it has been still (no CPU, no
+//                         thread woken) for 0.5 s
 //   menu_wakeups_per_s    context switches a second on the first still screen, over 3 s in which no thread
 //                         ended (see wakeupsPerSecond); menu_wakeup_windows_dropped says how many windows
 //                         were tried again because one did
@@ -179,11 +180,22 @@ static long statusKb(const char* key) {
     return v;
 }
 
-// Waits until the process has used no CPU for `quietMs` (looked at every 50 ms; with `sampleThreads`, its
-// threads are counted every millisecond meanwhile).
+// Every live thread's context switches together: a program that wakes (a loop ticking an animation) is not
+// still, however little CPU each wake takes.
+static long allSwitches(void) {
+    static Threads now;
+    readThreads(&now);
+    long total = 0;
+    for (int i = 0; i < now.count; ++i) total += now.switches[i];
+    return total;
+}
+
+// Waits until the process has used no CPU and no thread of it has woken for `quietMs` (looked at every 50 ms;
+// with `sampleThreads`, its threads are counted every millisecond meanwhile).
 static void waitStill(double quietMs, double timeoutMs, int sampleThreads) {
     const double start = nowMs();
     double last = cpuMs(), lastChange = nowMs(), lastLook = nowMs();
+    long lastSwitches = allSwitches();
     while (nowMs() - start < timeoutMs) {
         if (sampleThreads) {
             sleepMs(1);
@@ -194,8 +206,10 @@ static void waitStill(double quietMs, double timeoutMs, int sampleThreads) {
         }
         lastLook = nowMs();
         const double c = cpuMs();
-        if (c != last) {
+        const long switches = allSwitches();
+        if (c != last || switches != lastSwitches) {
             last = c;
+            lastSwitches = switches;
             lastChange = nowMs();
         } else if (nowMs() - lastChange >= quietMs) {
             return;

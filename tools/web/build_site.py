@@ -203,9 +203,13 @@ def write_invisible_characters(target):
 # --- Art --------------------------------------------------------------------------------------------------
 
 
+# The intro's parts, which only the desktop draws its frames from: the page draws each frame whole.
+DESKTOP_ONLY = os.path.join("intro", "parts")
+
+
 def copy_art(assets, out, fonts):
     for folder, dirs, files in os.walk(assets):
-        dirs.sort()
+        dirs[:] = sorted(d for d in dirs if os.path.relpath(os.path.join(folder, d), assets) != DESKTOP_ONLY)
         for name in sorted(files):
             if not name.endswith(".svg") or (folder == assets and name == "icon.svg"):
                 continue  # the app's icon goes with the manifest
