@@ -75,6 +75,7 @@ frontend::Scene withPartsOf(const frontend::Scene& scene, const std::map<std::st
         paper.kind = frontend::SceneItemKind::Rectangle;
         paper.art.clear();
         paper.animationFrame = false;
+        paper.comingArt.clear();  // the paper and the parts stay as they are while the whole frame turns
         paper.area = {static_cast<double>(item.box.x), static_cast<double>(item.box.y),
                       static_cast<double>(item.box.width), static_cast<double>(item.box.height)};
         paper.rgb = picture.paperRgb;
@@ -84,6 +85,7 @@ frontend::Scene withPartsOf(const frontend::Scene& scene, const std::map<std::st
             piece.path = item.path + "/" + part.file;
             piece.art = part.file;
             piece.animationFrame = false;
+            piece.comingArt.clear();
             piece.box = {item.box.x + part.box.x, item.box.y + part.box.y, part.box.width, part.box.height};
             out.push_back(std::move(piece));
         }
