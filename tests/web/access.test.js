@@ -125,8 +125,9 @@ test("with less motion asked for the intro still plays but a wrong code no longe
   const still = await framesOfAWrongCode({ reducedMotion: "reduce" });
   assert.deepEqual(still.intro, ["Loading", "Name", "Menu"]);
   assert.ok(moving.frames >= 10, `a shake draws its swings: ${moving.frames} frames`);
-  // The wrong code drawn, and the wheel seen turned back a moment later.
-  assert.ok(still.frames <= 3, `a still lock: ${still.frames} frames`);
+  // The button pressed in under the finger, the wrong code drawn with its ring, the wheel seen turned back a
+  // moment later, and the ring gone: no frame of a swing or a fade between.
+  assert.ok(still.frames <= 4, `a still lock: ${still.frames} frames`);
 });
 
 test("zoom is not forbidden: the viewport allows it, and a pinch zooms the page while a tap still plays", async () => {
