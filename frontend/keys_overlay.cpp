@@ -19,7 +19,6 @@ constexpr int headingHeight = 62;
 constexpr int textSize = 26;
 constexpr const char* paperInk = "#FFF8EC";
 constexpr const char* sunInk = "#FFD166";
-constexpr double sheetOpacity = 0.95;
 
 SceneItem line(std::string path, std::string words, Box box, int size, bool bold, const char* colour,
                TextAlign align = TextAlign::Left) {
@@ -34,11 +33,12 @@ SceneItem line(std::string path, std::string words, Box box, int size, bool bold
 
 Scene keysOverlay(bool desktop) {
     Scene scene;
+    // A sheet of the letterbox's colour over the whole screen: nothing of the screen below shows through to cut
+    // across the rows.
     const Box design{0, 0, designWidth, designHeight};
     scene.push_back({.kind = SceneItemKind::Rectangle,
                      .path = "@keys",
                      .box = design,
-                     .effect = {.opacity = sheetOpacity},
                      .area = {0, 0, designWidth, designHeight},
                      .rgb = letterboxRgb});
     int rows = 0, groups = 0;
