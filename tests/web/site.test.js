@@ -74,6 +74,8 @@ test("the pack holds every picture and cue, each with text has its fonts, and th
   const packed = readPack(pack);
   const assets = path.join(h.repo, "assets");
   const expected = Object.keys(filesUnder(assets))
+    // The intro's parts are the desktop's alone: the page draws each frame whole.
+    .filter((name) => !name.startsWith("intro/parts/"))
     .filter((name) => (name.endsWith(".svg") && name !== "icon.svg") || name.endsWith(".wav"))
     .map((name) => name.replace(/\.wav$/, ".mp3"))
     .sort();
