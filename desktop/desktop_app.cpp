@@ -75,7 +75,6 @@ public:
     App(const AppConfig& config, const Layout& layout, const SvgFonts& svgFonts, GameWindow& window,
         bool scripted)
         : config_(config),
-          svgFonts_(svgFonts),
           layout_(layout),
           gameWindow_(window),
           window_(window.sdl()),
@@ -205,7 +204,6 @@ private:
     bool cuesMoving() const override { return session_.cuesMoving(); }
 
     const AppConfig& config_;
-    const SvgFonts& svgFonts_;
     const Layout& layout_;
     GameWindow& gameWindow_;
     SDL_Window* window_;  // the game window's
