@@ -73,9 +73,10 @@ void BM_DrawCachedLevelScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawCachedLevelScreen)->Unit(benchmark::kMillisecond);
 
-// The frame right after the window grew from 540 x 960 to 720 x 1280, as the window draws it: the art and
-// text of the old size stretched at once (timed). The sharp frame after it, which rasters everything afresh,
-// and the way back to the small size are not timed.
+// The frame right after the window grew from 1080 x 1920 to 1440 x 2560, as the window draws it: the art and
+// text of the old size stretched at once (timed; a window this large is stretched first, a small one drawn
+// sharp at once). The sharp frame after it, which rasters everything afresh, and the way back to the smaller
+// size are not timed.
 void BM_DrawLevelScreenAfterResize(benchmark::State& state) {
     Bench& s = bench();
     const auto frame = [&] {
@@ -84,23 +85,26 @@ void BM_DrawLevelScreenAfterResize(benchmark::State& state) {
     };
     for (auto _ : state) {
         state.PauseTiming();
-        s.renderer->setOutputSize(540, 960);
+        s.renderer->setOutputSize(3 * designWidth / 2, 3 * designHeight / 2);
         frame();
         frame();
-        s.renderer->setOutputSize(designWidth, designHeight);
+        s.renderer->setOutputSize(2 * designWidth, 2 * designHeight);
         state.ResumeTiming();
         frame();
         state.PauseTiming();
         frame();
         state.ResumeTiming();
     }
+    // Back to the size the other benchmarks draw at (no longer timed).
+    s.renderer->setOutputSize(designWidth, designHeight);
+    frame();
 }
 BENCHMARK(BM_DrawLevelScreenAfterResize)->Unit(benchmark::kMillisecond);
 
-// The sharp frame after the window grew to the argument's width from half of it (the frame before it showed
-// the old art stretched): every picture of the level rastered afresh at the new size on the loop, which the
-// player waits for, a large one cut into strips drawn on as many threads as the processors this may run on
-// (at most four). Timed alone.
+// The sharp frame after the window grew to the argument's width from half of it (in a window larger than
+// `Renderer::sharpAtOnceMaxPixels` the frame before it showed the old art stretched): every picture of the
+// level rastered afresh at the new size on the loop, which the player waits for, a large one cut into strips
+// drawn on as many threads as the processors this may run on (at most four). Timed alone.
 void BM_SharpLevelFrameAfterResize(benchmark::State& state) {
     Bench& s = bench();
     const int width = static_cast<int>(state.range(0)), height = width * designHeight / designWidth;
@@ -114,7 +118,8 @@ void BM_SharpLevelFrameAfterResize(benchmark::State& state) {
         frame();
         frame();
         s.renderer->setOutputSize(width, height);
-        frame();  // the old art stretched
+        if (static_cast<long long>(width) * height > Renderer::sharpAtOnceMaxPixels)
+            frame();  // the old art stretched
         state.ResumeTiming();
         frame();
     }

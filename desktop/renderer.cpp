@@ -124,7 +124,8 @@ void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
     animation_.drop();
     // Text and faces are kept by their size in pixels, which a small change of scale often leaves as it was;
     // those of sizes no longer drawn give way in the caches' turn.
-    stretchOldArt_ = true;
+    rescaled_ = true;
+    stretchOldArt_ = static_cast<long long>(pixelWidth) * pixelHeight > sharpAtOnceMaxPixels;
 }
 
 void Renderer::dropCaches() {
@@ -417,7 +418,7 @@ SDL_Rect Renderer::draw(const Scene& asComposed) {
         return whole;
     }
     const SDL_Rect d = designRect(view);
-    const bool sharpening = stretched_;
+    const bool sharpening = stretched_ || std::exchange(rescaled_, false);
     animation_.seen = false;
     painter_.beginFrame();
     const std::uint64_t start = art_.mark(), textStart = text_.mark();

@@ -35,10 +35,16 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // The drawable size of the window in real pixels (HiDPI included). After a change of scale the next frame
-    // shows the art rastered for the old size stretched to the new one, at once, and the frame after it
-    // rasters everything afresh at the new size (and lets the old rasters go).
+    // The drawable size of the window in real pixels (HiDPI included). After a change of scale to a window
+    // larger than `sharpAtOnceMaxPixels`, the next frame shows the art rastered for the old size stretched
+    // to the new one, at once, and the frame after it rasters everything afresh at the new size; in a window
+    // up to that size the next frame rasters afresh at once. Either way the old rasters go after the first
+    // sharp frame.
     void setOutputSize(int pixelWidth, int pixelHeight);
+    // The largest window, in pixels, whose first frame after a resize is drawn sharp rather than stretched:
+    // a level's art there rasters in about ten milliseconds, and one whole-window frame shows sooner than a
+    // stretched one followed by a sharp one. Above it rastering takes longer and the stretched frame wins.
+    static constexpr long long sharpAtOnceMaxPixels = 1'200'000;
 
     // Art a screen needs that is not rastered yet, at the window's present scale.
     struct ArtNeed {
@@ -168,6 +174,8 @@ private:
     // next frame; `stretched_` says a frame has drawn some art so.
     bool stretchOldArt_ = false;
     bool stretched_ = false;
+    // The scale has changed and no frame has been drawn at it yet: the first sharp one drops the old rasters.
+    bool rescaled_ = false;
     // With partial frames: the items of the frame on show, when it is known.
     bool partialFrames_ = false;
     std::optional<std::vector<Shown>> shown_;

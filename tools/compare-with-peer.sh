@@ -128,7 +128,7 @@ echo "| the game alone | Pictolock |"
 echo "|---|---|"
 echo "| heaviest first frame of a screen, software, 720×1280, art rastered ahead | $(heaviest 1) |"
 echo "| the same drawn afresh (what rastering ahead takes off the loop) | $(heaviest 0) |"
-echo "| frame from the caches / first frame after a resize | $(bench BM_DrawCachedLevelScreen) / $(bench BM_DrawLevelScreenAfterResize) ms |"
+echo "| frame from the caches / first frame after a resize to 1440×2560 (stretched) | $(bench BM_DrawCachedLevelScreen) / $(bench BM_DrawLevelScreenAfterResize) ms |"
 echo "| first cue after a silence (device opened, dummy driver) | $(bench BM_FirstCueAfterSilence/iterations:20/manual_time) ms |"
 echo "| peak RSS of a scripted visit to every screen | $(( $(awk '{print $2}' "$out/visit.txt") / 1024 )) MB |"
 echo

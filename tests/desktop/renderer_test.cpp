@@ -618,13 +618,14 @@ TEST_F(RendererTest, AShotIsTheFrameAtDesignSizeWhateverTheWindowsSize) {
 // partial frames.
 class KeptPixels {
 public:
-    KeptPixels(SDL_Renderer* sdl, Renderer& renderer)
-        : texture_(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, designWidth,
-                                     designHeight)),
+    KeptPixels(SDL_Renderer* sdl, Renderer& renderer, int width = designWidth, int height = designHeight)
+        : texture_(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height)),
           sdl_(sdl),
-          renderer_(renderer) {
+          renderer_(renderer),
+          width_(width),
+          height_(height) {
         EXPECT_NE(texture_, nullptr) << SDL_GetError();
-        renderer.setOutputSize(designWidth, designHeight);
+        renderer.setOutputSize(width, height);
         renderer.setPartialFrames(true);
     }
     ~KeptPixels() { renderer_.setPartialFrames(false); }
@@ -638,10 +639,10 @@ public:
     }
     Frame pixels() {
         SDL_SetRenderTarget(sdl_, texture_.get());
-        Frame frame{designWidth, designHeight, std::vector<std::uint32_t>(designWidth * designHeight)};
-        EXPECT_EQ(SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(),
-                                       designWidth * 4),
-                  0);
+        Frame frame{width_, height_, std::vector<std::uint32_t>(static_cast<size_t>(width_) * height_)};
+        EXPECT_EQ(
+            SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), width_ * 4),
+            0);
         SDL_SetRenderTarget(sdl_, nullptr);
         return frame;
     }
@@ -650,6 +651,7 @@ private:
     Raster::Texture texture_;
     SDL_Renderer* sdl_;
     Renderer& renderer_;
+    int width_, height_;
 };
 
 TEST_F(RendererTest, APartialFrameDrawsOnlyWhereItDiffersAndLeavesTheSamePixelsAsAWholeOne) {
@@ -836,15 +838,19 @@ TEST_F(RendererTest, EachItemOfAHandMadeSceneIsPaintedInItsPlaceAndOpacity) {
     }
 }
 
-TEST_F(RendererTest, AfterAResizeTheOldArtAndTextShowStretchedAtOnceAndTheNextFrameIsSharp) {
+// A window of twice the design's size: too large for its first frame after a resize to be drawn sharp.
+constexpr int largeWidth = 2 * designWidth, largeHeight = 2 * designHeight;
+static_assert(static_cast<long long>(largeWidth) * largeHeight > Renderer::sharpAtOnceMaxPixels);
+
+TEST_F(RendererTest, AfterAResizeToALargeWindowTheOldArtAndTextShowStretchedAtOnceAndTheNextFrameIsSharp) {
     TestScreen screen(sdl,
                       "a 100 100 200 100 art=t/red.svg\nlabel 100 600 400 100 size=64 bold colour=#000000\n",
                       {button("a"), {.name = "label", .kind = ControlKind::Text}});
     screen.stage.at("label").setText("H8");
-    const Frame small = drawAt(screen.renderer, screen.scene(), 360, 640);
+    const Frame small = drawAt(screen.renderer, screen.scene());
     ASSERT_FALSE(screen.renderer.wantsSharperFrame());
 
-    const Frame stretched = drawAt(screen.renderer, screen.scene());
+    const Frame stretched = drawAt(screen.renderer, screen.scene(), largeWidth, largeHeight);
     EXPECT_TRUE(screen.renderer.wantsSharperFrame()) << "the stretched frame asks for a sharp one";
     // Twice the size: each pixel of the small frame covers two by two, the text's box too (blends may round
     // a step apart).
@@ -857,8 +863,8 @@ TEST_F(RendererTest, AfterAResizeTheOldArtAndTextShowStretchedAtOnceAndTheNextFr
             }
         return n;
     };
-    EXPECT_EQ(differ(0, 0, designWidth, designHeight), 0) << "the old frame, stretched";
-    EXPECT_GT(stretched.changedFrom(drawAt(screen.renderer, screen.scene())).w, 0)
+    EXPECT_EQ(differ(0, 0, largeWidth, largeHeight), 0) << "the old frame, stretched";
+    EXPECT_GT(stretched.changedFrom(drawAt(screen.renderer, screen.scene(), largeWidth, largeHeight)).w, 0)
         << "the text of the old size is blockier than the sharp text";
 
     EXPECT_FALSE(screen.renderer.wantsSharperFrame());
@@ -866,26 +872,66 @@ TEST_F(RendererTest, AfterAResizeTheOldArtAndTextShowStretchedAtOnceAndTheNextFr
                      "a 100 100 200 100 art=t/red.svg\nlabel 100 600 400 100 size=64 bold colour=#000000\n",
                      {button("a"), {.name = "label", .kind = ControlKind::Text}});
     fresh.stage.at("label").setText("H8");
-    EXPECT_EQ(drawAt(screen.renderer, screen.scene()).changedFrom(drawAt(fresh.renderer, fresh.scene())).w, 0)
+    EXPECT_EQ(drawAt(screen.renderer, screen.scene(), largeWidth, largeHeight)
+                  .changedFrom(drawAt(fresh.renderer, fresh.scene(), largeWidth, largeHeight))
+                  .w,
+              0)
         << "the sharp frame is what a window opened at that size shows";
 }
 
+// A disc, whose soft edge shows the difference between art stretched and art rastered at its size.
+const std::string discSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
+    "<circle cx=\"5\" cy=\"5\" r=\"4.3\" fill=\"#0000FF\"/></svg>";
+
+TEST_F(RendererTest, AResizeToASmallWindowDrawsSharpArtInItsFirstFrameAndToALargeOneStretchesFirst) {
+    // The disc and a line of text, at sizes a player resizes between.
+    const auto discScreen = [&] {
+        auto screen = std::make_unique<TestScreen>(
+            sdl, "disc 100 100 333 333 art=t/disc.svg\nlabel 100 600 400 100 size=64 bold colour=#000000\n",
+            std::vector<ControlDesign>{button("disc"), {.name = "label", .kind = ControlKind::Text}});
+        screen->assets.keep("t/disc.svg", discSvg);
+        screen->stage.at("label").setText("H8");
+        return screen;
+    };
+    struct Resize {
+        int fromWidth, fromHeight, toWidth, toHeight;
+    };
+    for (const Resize r : {Resize{972, 1728, designWidth, designHeight}, Resize{360, 640, 540, 960},
+                           Resize{designWidth, designHeight, largeWidth, largeHeight}}) {
+        SCOPED_TRACE(std::to_string(r.fromWidth) + " x " + std::to_string(r.fromHeight) + " to " +
+                     std::to_string(r.toWidth) + " x " + std::to_string(r.toHeight));
+        const bool small = static_cast<long long>(r.toWidth) * r.toHeight <= Renderer::sharpAtOnceMaxPixels;
+        const auto resized = discScreen();
+        drawAt(resized->renderer, resized->scene(), r.fromWidth, r.fromHeight);
+        const Frame first = drawAt(resized->renderer, resized->scene(), r.toWidth, r.toHeight);
+        const auto fresh = discScreen();
+        const Frame opened = drawAt(fresh->renderer, fresh->scene(), r.toWidth, r.toHeight);
+        if (small) {
+            EXPECT_FALSE(resized->renderer.wantsSharperFrame()) << "no second frame to wait for";
+            EXPECT_EQ(first.changedFrom(opened).w, 0) << "sharp at once, as a window opened at that size";
+        } else {
+            EXPECT_TRUE(resized->renderer.wantsSharperFrame());
+            EXPECT_GT(first.changedFrom(opened).w, 0) << "the old art stretched first";
+            EXPECT_EQ(
+                drawAt(resized->renderer, resized->scene(), r.toWidth, r.toHeight).changedFrom(opened).w, 0)
+                << "then sharp";
+        }
+    }
+}
+
 TEST_F(RendererTest, APartialFrameAfterAStretchedOneDrawsTheStretchedArtSharp) {
-    // A disc, whose soft edge shows the difference between art stretched and art rastered at its size.
-    const std::string disc =
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
-        "<circle cx=\"5\" cy=\"5\" r=\"4.3\" fill=\"#0000FF\"/></svg>";
     const auto discScreen = [&] {
         auto screen = std::make_unique<TestScreen>(sdl, "disc 100 100 333 333 art=t/disc.svg\n",
                                                    std::vector<ControlDesign>{button("disc")});
-        screen->assets.keep("t/disc.svg", disc);
+        screen->assets.keep("t/disc.svg", discSvg);
         return screen;
     };
     const auto screen = discScreen();
-    drawAt(screen->renderer, screen->scene(), 360, 640);
+    drawAt(screen->renderer, screen->scene());
     Frame partial;
     {
-        KeptPixels window(sdl, screen->renderer);
+        KeptPixels window(sdl, screen->renderer, largeWidth, largeHeight);
         window.draw(screen->scene());
         ASSERT_TRUE(screen->renderer.wantsSharperFrame());
         const SDL_Rect sharpened = window.draw(screen->scene());
@@ -893,7 +939,7 @@ TEST_F(RendererTest, APartialFrameAfterAStretchedOneDrawsTheStretchedArtSharp) {
         partial = window.pixels();
     }
     const auto fresh = discScreen();
-    EXPECT_EQ(partial.changedFrom(drawAt(fresh->renderer, fresh->scene())).w, 0);
+    EXPECT_EQ(partial.changedFrom(drawAt(fresh->renderer, fresh->scene(), largeWidth, largeHeight)).w, 0);
 }
 
 TEST_F(RendererTest, ArtRasteredAheadOffTheLoopIsWhatTheScreenThenDrawsFromItsCache) {
