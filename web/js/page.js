@@ -868,7 +868,28 @@
   if (window.visualViewport) window.visualViewport.addEventListener("resize", resized);
   document.getElementById("play-again").addEventListener("click", () => window.location.reload());
 
+  // The loading art on the screen: once painted, the page's own downloads and start-up work begin, so none of
+  // them holds back the player's first sight of the game.
+  async function loadingArtPainted() {
+    try {
+      if (firstFrame) await firstFrame.decode();
+    } catch (notDrawn) {
+      // drawn by the game itself once the pack brings it
+    }
+    await new Promise((resolve) => window.requestAnimationFrame(() => setTimeout(resolve, 0)));
+  }
+
+  // The game's own script, which fetches and compiles the game's wasm.
+  function loadGameScript() {
+    const script = document.createElement("script");
+    script.src = "pictolock.js";
+    script.onerror = () => showMessage("The game could not load: pictolock.js cannot be fetched");
+    document.body.append(script);
+  }
+
   async function boot() {
+    await loadingArtPainted();
+    loadGameScript();
     // The saved progress is read while the rest comes, before the game can ask for it.
     const storage = window.pictolockStorage.start();
     const reportsKept = reports.start();
