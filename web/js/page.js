@@ -156,9 +156,16 @@
     return `sounds/${name}.mp3`;
   }
 
+  // The cues are decoded by an offline context, which costs nothing to make: the one that plays them (making it
+  // takes the browser some 80 ms of start-up work) is made at the player's first touch, click or key.
+  let decoder = null;
   function decodeAudio(bytes) {
+    if (!decoder) {
+      const OfflineKind = window.OfflineAudioContext;
+      decoder = OfflineKind ? new OfflineKind(1, 1, 48000) : openAudio();
+    }
     // The callback form, which every browser's Web Audio has.
-    return new Promise((resolve, reject) => audio.decodeAudioData(bytes, resolve, reject));
+    return new Promise((resolve, reject) => decoder.decodeAudioData(bytes, resolve, reject));
   }
 
   // Making an SVG into an image is the browser's slowest part of loading: only the first frame of each
@@ -213,7 +220,7 @@
       if (path.startsWith("sounds/")) {
         const cue = file.slice("sounds/".length);
         const whole = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-        if (audio) cues.set(cue, await decodeAudio(whole));
+        if (AudioContextKind) cues.set(cue, await decodeAudio(whole));
       } else if (path.endsWith(".svg")) {
         artBytes.set(file, new Blob([bytes], { type: "image/svg+xml" }));
         if (!madeLater(file)) await makeImage(file);
@@ -667,13 +674,20 @@
   // --- Sound --------------------------------------------------------------------------------------------
 
   const AudioContextKind = window.AudioContext || window.webkitAudioContext;
-  let audio = null;
-  try {
-    audio = AudioContextKind ? new AudioContextKind() : null;
-  } catch (fault) {
-    console.warn(`pictolock: no sound: ${fault}`);
-  }
+  let audio = null; // made when first needed (see decodeAudio)
+  let audioFault = false;
   let unlocked = false;
+
+  function openAudio() {
+    if (audio || audioFault || !AudioContextKind) return audio;
+    try {
+      audio = new AudioContextKind();
+    } catch (fault) {
+      audioFault = true;
+      console.warn(`pictolock: no sound: ${fault}`);
+    }
+    return audio;
+  }
   const pendingCues = [];
 
   function startCue(name) {
@@ -698,14 +712,14 @@
 
   // Phones start sound only inside a gesture's end; this runs before the game sees the tap.
   function unlockAudio() {
-    if (!audio || ended || document.hidden) return;
+    if (ended || document.hidden || !openAudio()) return;
     unlocked = true;
     if (audio.state !== "running") resumeAudio();
   }
 
   function playSound(name) {
-    if (!audio || ended || !cues.has(name)) return;
-    if (audio.state === "running") startCue(name);
+    if (audioFault || ended || !cues.has(name)) return;
+    if (audio && audio.state === "running") startCue(name);
     else pendingCues.push({ name, at: performance.now() });
   }
 
@@ -854,7 +868,28 @@
   if (window.visualViewport) window.visualViewport.addEventListener("resize", resized);
   document.getElementById("play-again").addEventListener("click", () => window.location.reload());
 
+  // The loading art on the screen: once painted, the page's own downloads and start-up work begin, so none of
+  // them holds back the player's first sight of the game.
+  async function loadingArtPainted() {
+    try {
+      if (firstFrame) await firstFrame.decode();
+    } catch (notDrawn) {
+      // drawn by the game itself once the pack brings it
+    }
+    await new Promise((resolve) => window.requestAnimationFrame(() => setTimeout(resolve, 0)));
+  }
+
+  // The game's own script, which fetches and compiles the game's wasm.
+  function loadGameScript() {
+    const script = document.createElement("script");
+    script.src = "pictolock.js";
+    script.onerror = () => showMessage("The game could not load: pictolock.js cannot be fetched");
+    document.body.append(script);
+  }
+
   async function boot() {
+    await loadingArtPainted();
+    loadGameScript();
     // The saved progress is read while the rest comes, before the game can ask for it.
     const storage = window.pictolockStorage.start();
     const reportsKept = reports.start();
