@@ -862,6 +862,10 @@
 
   for (const type of ["touchend", "click", "mousedown", "keydown"])
     window.addEventListener(type, unlockAudio, { capture: true, passive: true });
+  // Making the audio context takes a while (tens of milliseconds): it is made as a finger or button goes down,
+  // so its cost falls inside the press rather than between the tap and the frame that answers it.
+  for (const type of ["touchstart", "pointerdown"])
+    window.addEventListener(type, () => ended || document.hidden || openAudio(), { capture: true, passive: true });
   for (const type of ["contextmenu", "gesturestart", "selectstart", "dragstart"])
     document.addEventListener(type, (event) => event.preventDefault());
   window.addEventListener("resize", resized);
