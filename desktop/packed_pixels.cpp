@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pictolock::desktop {
 
 namespace {
@@ -12,28 +16,47 @@ constexpr std::uint32_t runBit = 0x80000000u;
 // A run shorter than this stays among the pixels kept as they are: a run's two words would save nothing.
 constexpr int shortestRun = 3;
 
-// v / 255, rounded, for v up to 255 * 255.
-std::uint32_t divide255(std::uint32_t v) {
-    v += 128;
-    return (v + (v >> 8)) >> 8;
-}
-
-// `source` (straight alpha, already faded) over `target`.
+// `source` (premultiplied, already faded) over `target`: each channel is the source's plus what its alpha
+// leaves of the target's.
 std::uint32_t over(std::uint32_t source, std::uint32_t target) {
     const std::uint32_t a = source >> 24;
     if (a == 255) return source;
     if (a == 0) return target;
-    std::uint32_t out = (a + divide255((target >> 24) * (255 - a))) << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const std::uint32_t s = (source >> shift) & 0xFF, t = (target >> shift) & 0xFF;
-        out |= divide255(s * a + t * (255 - a)) << shift;
-    }
-    return out;
+    const std::uint32_t left = 255 - a;
+    // Two channels at a time, each in its own 16 bits of a word.
+    const std::uint32_t redBlue = target & 0x00FF00FFu, alphaGreen = (target >> 8) & 0x00FF00FFu;
+    std::uint32_t rb = redBlue * left + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    std::uint32_t ag = alphaGreen * left + 0x00800080u;
+    ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    return source + (rb | (ag << 8));
 }
 
+// A premultiplied pixel faded by `opacity`: every channel, its alpha too, scaled alike.
 std::uint32_t faded(std::uint32_t pixel, unsigned opacity) {
     if (opacity >= 255) return pixel;
-    return (divide255((pixel >> 24) * opacity) << 24) | (pixel & 0xFFFFFFu);
+    std::uint32_t rb = (pixel & 0x00FF00FFu) * opacity + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    std::uint32_t ag = ((pixel >> 8) & 0x00FF00FFu) * opacity + 0x00800080u;
+    ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+// The first column after `x` whose pixel is not row[x]'s: four pixels compared at a time where the
+// processor can, since most of a picture lies in long runs.
+int runEnd(const std::uint32_t* row, int x, int width) {
+    const std::uint32_t colour = row[x];
+    int i = x + 1;
+#if defined(__SSE2__)
+    const __m128i same = _mm_set1_epi32(static_cast<int>(colour));
+    for (; i + 4 <= width; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const int equal = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, same)));
+        if (equal != 0xF) return i + __builtin_ctz(~static_cast<unsigned>(equal));
+    }
+#endif
+    while (i < width && row[i] == colour) ++i;
+    return i;
 }
 
 // Of `length` pixels stretched to `toLength`, the first whose centre falls on pixel `at` or beyond.
@@ -59,6 +82,7 @@ PackedPixels::PackedPixels(int width) : width_(std::max(0, width)) {
 
 void PackedPixels::appendRows(const std::uint32_t* pixels, int rows, int pitch) {
     rows_.pop_back();  // the end of the last row, which the new rows' stretches follow
+    std::uint32_t all = 0xFF000000u;  // the alpha of every pixel packed, ANDed
     for (int y = 0; y < rows; ++y) {
         rows_.push_back(static_cast<std::uint32_t>(words_.size()));
         const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
@@ -68,14 +92,15 @@ void PackedPixels::appendRows(const std::uint32_t* pixels, int rows, int pitch) 
             if (end <= literalStart) return;
             words_.push_back(static_cast<std::uint32_t>(end - literalStart));
             words_.insert(words_.end(), row + literalStart, row + end);
+            for (int i = literalStart; i < end; ++i) all &= row[i];
         };
         while (x < width_) {
-            int end = x + 1;
-            while (end < width_ && row[end] == row[x]) ++end;
+            const int end = runEnd(row, x, width_);
             if (end - x >= shortestRun) {
                 flushLiteral(x);
                 words_.push_back(runBit | static_cast<std::uint32_t>(end - x));
                 words_.push_back(row[x]);
+                all &= row[x];
                 literalStart = end;
             }
             x = end;
@@ -84,6 +109,7 @@ void PackedPixels::appendRows(const std::uint32_t* pixels, int rows, int pitch) 
     }
     rows_.push_back(static_cast<std::uint32_t>(words_.size()));
     height_ += std::max(0, rows);
+    opaque_ = opaque_ && (all >> 24) == 0xFF;
 }
 
 void PackedPixels::appendPacked(const PackedPixels& below) {
@@ -93,6 +119,7 @@ void PackedPixels::appendPacked(const PackedPixels& below) {
     for (const std::uint32_t start : below.rows_) rows_.push_back(offset + start);
     words_.insert(words_.end(), below.words_.begin(), below.words_.end());
     height_ += below.height_;
+    opaque_ = opaque_ && below.opaque_;
 }
 
 void PackedPixels::shrinkToFit() {

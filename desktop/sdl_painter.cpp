@@ -97,7 +97,7 @@ std::optional<Raster> SdlPainter::rasterize(const std::string& file, int width, 
         SDL_SetError("the file cannot be read");
     } else if (packs_) {
         if (const std::optional<RasterPixels> drawn =
-                drawSvgPacked(svgFonts_, *bytes, width, height, premultiplied_, rasterThreads()))
+                drawSvgPacked(svgFonts_, *bytes, width, height, rasterThreads()))
             raster = packRaster(*drawn);
     } else {
         raster = rasterizeSvg(renderer_, svgFonts_, *bytes, width, height, std::move(reuse));
@@ -145,12 +145,13 @@ std::optional<Raster> SdlPainter::write(const Font& font, const std::string& con
     Raster raster;
     if (surface && packs_ && surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
         SDL_LockSurface(surface.get()) == 0) {
-        // Kept packed as the art is: no texture, so it outlives the SDL renderer.
+        // Kept packed as the art is, premultiplied: no texture, so it outlives the SDL renderer.
+        premultiply(static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4);
         raster = {
             .texture = {},
             .width = surface->w,
             .height = surface->h,
-            .premultiplied = false,
+            .premultiplied = true,
             .opaque = false,
             .packed = std::make_shared<const PackedPixels>(static_cast<const std::uint32_t*>(surface->pixels),
                                                            surface->w, surface->h, surface->pitch / 4)};
@@ -256,7 +257,7 @@ void SdlPainter::drawPacked(const Raster& raster, const SDL_FRect& dest, double 
         SDL_Texture* whole = unpackedWhole(raster);
         if (!whole) return;
         SDL_SetTextureScaleMode(whole, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        setOpacity(whole, raster, opacity);
+        setOpacity(whole, blendedAs(raster), opacity);
         SDL_RenderCopyF(renderer_, whole, nullptr, &dest);
         return;
     }
@@ -291,7 +292,7 @@ void SdlPainter::drawPacked(const Raster& raster, const SDL_FRect& dest, double 
     }
     SDL_Texture* band = bandTexture(area.w);
     if (!band) return;
-    setOpacity(band, raster, opacity);
+    setOpacity(band, blendedAs(raster), opacity);
     for (int top = area.y; top < area.y + area.h; top += bandRows) {
         const SDL_Rect part{0, 0, area.w, std::min(bandRows, area.y + area.h - top)};
         void* pixels = nullptr;
@@ -299,14 +300,30 @@ void SdlPainter::drawPacked(const Raster& raster, const SDL_FRect& dest, double 
         // Locking waits for the copies of the band still queued.
         if (SDL_LockTexture(band, &part, &pixels, &pitch) != 0) return;
         packed.unpack(area.x - x, top - y, part.w, part.h, static_cast<std::uint32_t*>(pixels), pitch / 4);
+        if (straightens(raster)) straighten(static_cast<std::uint32_t*>(pixels), part.w, part.h, pitch / 4);
         SDL_UnlockTexture(band);
         const SDL_Rect to{area.x, top, part.w, part.h};
         SDL_RenderCopy(renderer_, band, &part, &to);
     }
 }
 
+// Packed art is premultiplied; handed to an SDL renderer that blends only straight colours, its soft
+// pixels are made straight on the way.
+bool SdlPainter::straightens(const Raster& raster) const {
+    return raster.premultiplied && !raster.opaque && !premultiplied_;
+}
+
+Raster SdlPainter::blendedAs(const Raster& raster) const {
+    return {.texture = {},
+            .width = raster.width,
+            .height = raster.height,
+            // Opaque pixels read the same either way.
+            .premultiplied = raster.premultiplied && premultiplied_,
+            .opaque = raster.opaque};
+}
+
 // The window's own pixels when SDL's software renderer draws straight into them, as 32-bit words with the
-// colours where packed art has them (and the art's alpha is straight); else nothing.
+// colours where packed art has them; else nothing.
 SDL_Surface* SdlPainter::windowPixels() {
     if (premultiplied_ || SDL_GetRenderTarget(renderer_)) return nullptr;
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
@@ -341,6 +358,8 @@ SDL_Texture* SdlPainter::unpackedWhole(const Raster& raster) {
         return nullptr;
     }
     raster.packed->unpack(0, 0, raster.width, raster.height, static_cast<std::uint32_t*>(pixels), pitch / 4);
+    if (straightens(raster))
+        straighten(static_cast<std::uint32_t*>(pixels), raster.width, raster.height, pitch / 4);
     SDL_UnlockTexture(slot.texture.get());
     return slot.texture.get();
 }

@@ -106,6 +106,9 @@ public:
 
 private:
     void drawPacked(const Raster& raster, const SDL_FRect& dest, double opacity, bool nearest);
+    // Whether `raster`'s pixels must be made straight for SDL to blend them, and how SDL is to blend them.
+    bool straightens(const Raster& raster) const;
+    Raster blendedAs(const Raster& raster) const;
     SDL_Surface* windowPixels();
     SDL_Texture* bandTexture(int width);
     SDL_Texture* unpackedWhole(const Raster& raster);

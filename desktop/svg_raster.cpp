@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <mutex>
 #include <thread>
 
 #include "desktop/svg_paint.h"
@@ -49,6 +50,21 @@ std::uint32_t straight(std::uint32_t c, std::uint32_t alpha) {
     return (*table)[alpha * 256 + c];
 }
 
+// Premultiplied pixels of one row made straight.
+void straightenRow(std::uint32_t* row, int width) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t pixel = row[x];
+        const std::uint32_t alpha = pixel >> 24;
+        if (alpha == 255 || alpha == 0) continue;
+        std::uint32_t out = alpha << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t c = (pixel >> shift) & 0xFF;
+            out |= straight(c, alpha) << shift;
+        }
+        row[x] = out;
+    }
+}
+
 // Cairo's ARGB32 and SDL's ARGB8888 are both native-endian 32-bit words with alpha in the top byte. Answers
 // whether every pixel is opaque; with `straighten`, turns premultiplied colours into straight ones on the
 // way. Most rows of the art are opaque from end to end: a row is first read whole, in one pass the compiler
@@ -62,17 +78,7 @@ bool finishPixels(unsigned char* data, int width, int height, int stride, bool s
         if ((all >> 24) == 0xFF) continue;
         opaque = false;
         if (!straighten) return false;  // nothing else to change, and the answer is known
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = row[x];
-            const std::uint32_t alpha = pixel >> 24;
-            if (alpha == 255 || alpha == 0) continue;
-            std::uint32_t out = alpha << 24;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const std::uint32_t c = (pixel >> shift) & 0xFF;
-                out |= straight(c, alpha) << shift;
-            }
-            row[x] = out;
-        }
+        straightenRow(row, width);
     }
     return opaque;
 }
@@ -171,78 +177,108 @@ std::optional<RasterPixels> drawSvgPixels(const SvgFonts& fonts, std::string_vie
 
 namespace {
 
-// Rows first .. last - 1 of the picture, packed a band at a time; answers whether they are all opaque, or
-// nothing when cairo cannot draw them (SDL_GetError() says why).
-std::optional<bool> packRows(const SvgDocument& document, const SvgFonts& fonts, int width, int height,
-                             int first, int last, bool premultiplied, PackedPixels& packed) {
+// Memory for bands, handed from picture to picture: a fresh band's pages would be faulted in by the kernel
+// for every picture, a third of the cost of drawing a small one. Kept for as many bands as are drawn at once.
+class BandMemory {
+public:
+    std::vector<std::uint32_t> take(std::size_t words) {
+        std::vector<std::uint32_t> band;
+        {
+            const std::lock_guard lock(mutex_);
+            if (!spare_.empty()) {
+                band = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        band.resize(std::max(band.size(), words));
+        return band;
+    }
+    void give(std::vector<std::uint32_t> band) {
+        const std::lock_guard lock(mutex_);
+        if (spare_.size() < maxSpare) spare_.push_back(std::move(band));
+    }
+
+private:
+    static constexpr std::size_t maxSpare = 5;  // the loop's strips and a worker's picture
+    std::mutex mutex_;
+    std::vector<std::vector<std::uint32_t>> spare_;
+};
+
+BandMemory& bandMemory() {
+    static BandMemory memory;
+    return memory;
+}
+
+// Rows first .. last - 1 of the picture, packed a band at a time; false when cairo cannot draw them
+// (SDL_GetError() says why). Cairo's premultiplied colours are packed as they are.
+bool packRows(const SvgDocument& document, const SvgFonts& fonts, int width, int height, int first, int last,
+              PackedPixels& packed) {
     // Each band paints the whole picture moved up by the band's top; cairo works out every pixel on its own,
     // so the bands meet without a seam.
     const int bandRows = std::clamp(packedBandBytes / (width * 4), 1, std::max(1, last - first));
-    std::vector<std::uint32_t> band(static_cast<size_t>(width) * bandRows);
-    bool opaque = true;
-    for (int top = first; top < last; top += bandRows) {
+    std::vector<std::uint32_t> band = bandMemory().take(static_cast<size_t>(width) * bandRows);
+    bool drawn = true;
+    for (int top = first; top < last && drawn; top += bandRows) {
         const int rows = std::min(bandRows, last - top);
         auto* bytes = reinterpret_cast<unsigned char*>(band.data());
-        std::memset(bytes, 0, band.size() * 4);
+        std::memset(bytes, 0, static_cast<size_t>(width) * rows * 4);
         const std::unique_ptr<cairo_surface_t, FreeSurface> surface(
             cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, width, rows, width * 4));
         const std::unique_ptr<cairo_t, FreeContext> cr(cairo_create(surface.get()));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
             SDL_SetError("cairo cannot draw into %d x %d pixels", width, rows);
-            return std::nullopt;
+            drawn = false;
+            break;
         }
         cairo_translate(cr.get(), 0, -top);
         std::string error;
         if (!paintSvg(cr.get(), document, fonts, width, height, error)) {
             SDL_SetError("%s", error.c_str());
-            return std::nullopt;
+            drawn = false;
+            break;
         }
         cairo_surface_flush(surface.get());
-        opaque = finishPixels(bytes, width, rows, width * 4, !premultiplied) && opaque;
         packed.appendRows(band.data(), rows, width);
     }
-    return opaque;
+    bandMemory().give(std::move(band));
+    return drawn;
 }
 
 }  // namespace
 
 std::optional<RasterPixels> drawSvgPacked(const SvgFonts& fonts, std::string_view svg, int width, int height,
-                                          bool premultiplied, int threads) {
+                                          int threads) {
     const std::optional<SvgDocument> document = readSvg(svg, width, height);
     if (!document) return std::nullopt;
     // Strips of rows, each packed on a thread of its own (this one takes the first), then joined in order.
     const int strips = static_cast<int>(
         std::clamp<long>(threads, 1, std::max(1L, static_cast<long>(width) * height / minPixelsAThread)));
     std::vector<PackedPixels> packed(static_cast<size_t>(strips), PackedPixels(width));
-    std::vector<std::optional<bool>> opaque(static_cast<size_t>(strips));
+    std::vector<char> drawn(static_cast<size_t>(strips), 0);
     const auto strip = [&](int i) {
-        opaque[i] = packRows(*document, fonts, width, height, height * i / strips, height * (i + 1) / strips,
-                             premultiplied, packed[i]);
+        drawn[i] = packRows(*document, fonts, width, height, height * i / strips, height * (i + 1) / strips,
+                            packed[i]);
     };
     {
         std::vector<std::jthread> helpers;
         for (int i = 1; i < strips; ++i) helpers.emplace_back(strip, i);
         strip(0);
     }
+    if (std::find(drawn.begin(), drawn.end(), 0) != drawn.end()) return std::nullopt;
     auto whole = std::make_shared<PackedPixels>(std::move(packed[0]));
-    bool allOpaque = true;
-    for (int i = 0; i < strips; ++i) {
-        if (!opaque[i]) return std::nullopt;
-        allOpaque = allOpaque && *opaque[i];
-        if (i > 0) whole->appendPacked(packed[i]);
-    }
+    for (int i = 1; i < strips; ++i) whole->appendPacked(packed[i]);
     whole->shrinkToFit();
     return RasterPixels{.width = width,
                         .height = height,
-                        .premultiplied = premultiplied,
-                        .opaque = allOpaque,
+                        .premultiplied = true,
+                        .opaque = whole->opaque(),
                         .pixels = {},
                         .packed = std::move(whole)};
 }
 
 std::optional<RasterPixels> drawSvgFor(const SvgFonts& fonts, std::string_view svg, int width, int height,
                                        bool packed, bool premultiplied, std::vector<std::uint32_t> reuse) {
-    return packed ? drawSvgPacked(fonts, svg, width, height, premultiplied)
+    return packed ? drawSvgPacked(fonts, svg, width, height)
                   : drawSvgPixels(fonts, svg, width, height, premultiplied, std::move(reuse));
 }
 
@@ -273,14 +309,39 @@ void setOpacity(const Raster& raster, double opacity) {
 }
 
 Raster packRaster(const RasterPixels& drawn) {
+    std::shared_ptr<const PackedPixels> packed = drawn.packed;
+    if (!packed && (drawn.premultiplied || drawn.opaque)) {
+        packed = std::make_shared<const PackedPixels>(drawn.pixels.data(), drawn.width, drawn.height, drawn.width);
+    } else if (!packed) {
+        // Packed art is premultiplied: straight colours are multiplied by their alpha first.
+        std::vector<std::uint32_t> pixels = drawn.pixels;
+        premultiply(pixels.data(), drawn.width, drawn.height, drawn.width);
+        packed = std::make_shared<const PackedPixels>(pixels.data(), drawn.width, drawn.height, drawn.width);
+    }
     return {.texture = {},
             .width = drawn.width,
             .height = drawn.height,
-            .premultiplied = drawn.premultiplied,
+            .premultiplied = true,
             .opaque = drawn.opaque,
-            .packed = drawn.packed ? drawn.packed
-                                   : std::make_shared<const PackedPixels>(drawn.pixels.data(), drawn.width,
-                                                                          drawn.height, drawn.width)};
+            .packed = std::move(packed)};
+}
+
+void premultiply(std::uint32_t* pixels, int width, int height, int pitch) {
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t alpha = row[x] >> 24;
+            if (alpha == 255) continue;
+            std::uint32_t out = alpha << 24;
+            for (int shift = 0; shift < 24; shift += 8)
+                out |= ((((row[x] >> shift) & 0xFF) * alpha + 127) / 255) << shift;
+            row[x] = out;
+        }
+    }
+}
+
+void straighten(std::uint32_t* pixels, int width, int height, int pitch) {
+    for (int y = 0; y < height; ++y) straightenRow(pixels + static_cast<std::ptrdiff_t>(y) * pitch, width);
 }
 
 void setOpacity(SDL_Texture* texture, const Raster& raster, double opacity) {

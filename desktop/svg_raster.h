@@ -71,12 +71,13 @@ std::optional<RasterPixels> drawSvgPixels(const SvgFonts& fonts, std::string_vie
 
 // Any thread: the same picture packed, drawn a band of rows at a time, so that no more than a band of its
 // pixels is ever held (`pixels` comes back empty). With `threads` above 1 a tall picture is cut into as many
-// strips of rows, each drawn on a thread of its own, for a picture the player is waiting for.
+// strips of rows, each drawn on a thread of its own, for a picture the player is waiting for. Packed art
+// always holds premultiplied colours, as cairo draws them.
 std::optional<RasterPixels> drawSvgPacked(const SvgFonts& fonts, std::string_view svg, int width, int height,
-                                          bool premultiplied, int threads = 1);
+                                          int threads = 1);
 
-// Any thread: the picture as a renderer keeps its art, packed (drawSvgPacked) or in plain memory
-// (drawSvgPixels, lending it `reuse`).
+// Any thread: the picture as a renderer keeps its art, packed (drawSvgPacked, premultiplied whatever
+// `premultiplied` says) or in plain memory (drawSvgPixels, lending it `reuse`).
 std::optional<RasterPixels> drawSvgFor(const SvgFonts& fonts, std::string_view svg, int width, int height,
                                        bool packed, bool premultiplied,
                                        std::vector<std::uint32_t> reuse = {});
@@ -93,7 +94,11 @@ void setOpacity(const Raster& raster, double opacity);
 // The same for a texture that holds `raster`'s pixels for a moment (a packed raster's band).
 void setOpacity(SDL_Texture* texture, const Raster& raster, double opacity);
 
-// The pixels packed (or the packing they come with), with their size and kind of alpha.
+// The pixels packed (or the packing they come with), with their size; premultiplied, as packed art is.
 Raster packRaster(const RasterPixels& drawn);
+
+// Pixels with straight colours multiplied by their alpha, and the way back, in place; `pitch` counts pixels.
+void premultiply(std::uint32_t* pixels, int width, int height, int pitch);
+void straighten(std::uint32_t* pixels, int width, int height, int pitch);
 
 }  // namespace pictolock::desktop

@@ -84,7 +84,7 @@ TEST(PackedPixels, FlatArtTakesAFractionOfItsPixelsAndNoiseNoMoreThanAWordARowEx
     EXPECT_EQ(unpacked(packedNoise, 0, 0, width, height), noise);
 }
 
-// A straightforward blend of one channel, to check the packed one against.
+// A straightforward blend of a straight-alpha pixel, to check the packed one against.
 std::uint32_t overByHand(std::uint32_t source, std::uint32_t target, unsigned opacity) {
     const double a = (source >> 24) / 255.0 * opacity / 255.0;
     std::uint32_t out = static_cast<std::uint32_t>(std::lround((a + (target >> 24) / 255.0 * (1 - a)) * 255))
@@ -96,13 +96,27 @@ std::uint32_t overByHand(std::uint32_t source, std::uint32_t target, unsigned op
     return out;
 }
 
+// The same pixels with their colours multiplied by their alpha, as packed art holds them.
+std::vector<std::uint32_t> premultiplied(std::vector<std::uint32_t> pixels) {
+    for (std::uint32_t& pixel : pixels) {
+        const std::uint32_t a = pixel >> 24;
+        std::uint32_t out = a << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= static_cast<std::uint32_t>(std::lround(((pixel >> shift) & 0xFF) * a / 255.0)) << shift;
+        pixel = out;
+    }
+    return pixels;
+}
+
 TEST(PackedPixels, LaidOverAPictureItBlendsByAlphaAndOpacityAndLeavesTheRestAlone) {
     // Clear, half-clear and solid pixels, in runs and alone; laid over a grey with a clip in the middle.
     const std::vector<std::uint32_t> source = {
         0x00FF0000, 0x00FF0000, 0x00FF0000, 0x80FF0000, 0x80FF0000, 0x80FF0000, 0xFF00FF00, 0x40102030,
         0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0x01FFFFFF, 0xFE000000, 0x00000000, 0xC0808080,
     };
-    const PackedPixels packed(source.data(), 8, 2, 8);
+    const std::vector<std::uint32_t> stored = premultiplied(source);
+    const PackedPixels packed(stored.data(), 8, 2, 8);
+    EXPECT_FALSE(packed.opaque());
     for (unsigned opacity : {255u, 128u, 1u, 0u}) {
         for (const auto& [x, w] : std::vector<std::pair<int, int>>{{0, 8}, {2, 4}, {7, 1}}) {
             std::vector<std::uint32_t> target(16, 0xFF404040u), expected = target;
@@ -113,7 +127,8 @@ TEST(PackedPixels, LaidOverAPictureItBlendsByAlphaAndOpacityAndLeavesTheRestAlon
                     expected[i] = overByHand(source[i], expected[i], opacity);
                 }
             for (std::size_t i = 0; i < target.size(); ++i) {
-                // Rounding may differ from the exact blend by one step in a channel, never more.
+                // Rounding (of the stored colours, then of the blend) may differ from the exact blend of the
+                // straight colours by one step in a channel, never more.
                 for (int shift = 0; shift < 32; shift += 8)
                     EXPECT_LE(std::abs(static_cast<int>((target[i] >> shift) & 0xFF) -
                                        static_cast<int>((expected[i] >> shift) & 0xFF)),
@@ -121,6 +136,29 @@ TEST(PackedPixels, LaidOverAPictureItBlendsByAlphaAndOpacityAndLeavesTheRestAlon
                         << "pixel " << i << " opacity " << opacity << " from " << x;
             }
         }
+    }
+}
+
+TEST(PackedPixels, KnowsWhetherEveryPixelItPackedIsOpaque) {
+    // One see-through pixel anywhere, in a run, alone, or in a band packed later, makes the picture soft.
+    const std::uint32_t solid = 0xFF102030u, soft = 0xFE102030u;
+    const struct {
+        std::vector<std::uint32_t> pixels;
+        bool opaque;
+    } cases[] = {
+        {{solid, solid, solid, solid, 0xFF000000u, 0xFFFFFFFFu, solid, solid}, true},
+        {{solid, solid, solid, solid, solid, solid, solid, soft}, false},
+        {{soft, soft, soft, soft, solid, solid, solid, solid}, false},
+        {{solid, 0xFF000001u, solid, 0x00000000u, solid, solid, solid, solid}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PackedPixels(c.pixels.data(), 4, 2, 4).opaque(), c.opaque);
+        PackedPixels banded(4);
+        banded.appendRows(c.pixels.data(), 1, 4);
+        PackedPixels below(4);
+        below.appendRows(c.pixels.data() + 4, 1, 4);
+        banded.appendPacked(below);
+        EXPECT_EQ(banded.opaque(), c.opaque);
     }
 }
 
@@ -174,9 +212,10 @@ TEST(PackedPixels, StretchedOverAPictureItBlendsAsTheStretchedPictureWould) {
         0x00FF0000, 0x00FF0000, 0x00FF0000, 0x80FF0000, 0x80FF0000, 0x80FF0000, 0xFF00FF00, 0x40102030,
         0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0x01FFFFFF, 0xFE000000, 0x00000000, 0xC0808080,
     };
-    const PackedPixels packed(source.data(), 8, 2, 8);
+    const std::vector<std::uint32_t> stored = premultiplied(source);
+    const PackedPixels packed(stored.data(), 8, 2, 8);
     for (unsigned opacity : {255u, 100u}) {
-        const std::vector<std::uint32_t> grown = stretchedByHand(source, 8, 2, 21, 5);
+        const std::vector<std::uint32_t> grown = stretchedByHand(stored, 8, 2, 21, 5);
         const PackedPixels packedGrown(grown.data(), 21, 5, 21);
         std::vector<std::uint32_t> target(21 * 5, 0xFF404040u), expected = target;
         packed.drawStretched(21, 5, 0, 0, 21, 5, target.data(), 21, false, opacity);

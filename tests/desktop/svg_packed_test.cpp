@@ -41,13 +41,14 @@ TEST(PackedDrawing, BandsAndStripsDrawnOnThreadsMeetWithoutASeamInGradientsTextC
     for (const auto& c : cases) {
         const std::string svg = asset(c.file);
         ASSERT_FALSE(svg.empty()) << c.file;
-        for (const auto& [premultiplied, threads] :
-             {std::pair{false, 1}, std::pair{true, 1}, std::pair{false, 3}}) {
-            const auto whole = drawSvgPixels(fonts, svg, c.width, c.height, premultiplied);
-            const auto banded = drawSvgPacked(fonts, svg, c.width, c.height, premultiplied, threads);
+        for (const int threads : {1, 3}) {
+            const auto whole = drawSvgPixels(fonts, svg, c.width, c.height, true);
+            const auto banded = drawSvgPacked(fonts, svg, c.width, c.height, threads);
             ASSERT_TRUE(whole && banded && banded->packed) << c.file;
+            EXPECT_TRUE(banded->premultiplied);
             EXPECT_TRUE(banded->pixels.empty()) << "no picture-sized memory is kept";
             EXPECT_EQ(banded->opaque, whole->opaque) << c.file;
+            EXPECT_EQ(banded->packed->opaque(), whole->opaque) << c.file;
             ASSERT_EQ(banded->packed->height(), c.height);
             std::vector<std::uint32_t> unpacked(whole->pixels.size());
             banded->packed->unpack(0, 0, c.width, c.height, unpacked.data(), c.width);
@@ -66,9 +67,9 @@ TEST(PackedDrawing, BandsAndStripsDrawnOnThreadsMeetWithoutASeamInGradientsTextC
 
 TEST(PackedDrawing, WhatCannotBeDrawnWholeCannotBeDrawnInBandsEither) {
     const SvgFonts fonts{fontDir + "DejaVuSans.ttf", fontDir + "DejaVuSans-Bold.ttf"};
-    EXPECT_FALSE(drawSvgPacked(fonts, "", 10, 10, false));
-    EXPECT_FALSE(drawSvgPacked(fonts, "<svg", 10, 10, false));
-    EXPECT_FALSE(drawSvgPacked(fonts, asset("ui/button-start.svg"), 0, 10, false));
+    EXPECT_FALSE(drawSvgPacked(fonts, "", 10, 10));
+    EXPECT_FALSE(drawSvgPacked(fonts, "<svg", 10, 10));
+    EXPECT_FALSE(drawSvgPacked(fonts, asset("ui/button-start.svg"), 0, 10));
 }
 
 }  // namespace
