@@ -11,7 +11,8 @@
 namespace pictolock::desktop {
 
 // The screens one step away, likeliest first: this screen under its info page, the level after this one
-// (the catalogue's) or the level the menu starts, and the menu. Their art is rastered by a worker before they
+// (the catalogue's) or the level the menu starts, and the menu; before the player's first move, only the
+// menu the intro hands over to. Their art is rastered by a worker before they
 // are shown, as much as two windows of pixels (eight when art is kept packed; the cache keeps more, so the
 // screen on show keeps its own).
 void ArtAhead::gather(const Stage& stage, std::pair<int, int> outputSize, bool moving, int levelReached) {
@@ -51,10 +52,20 @@ void ArtAhead::gather(const Stage& stage, std::pair<int, int> outputSize, bool m
             ahead_.push_back(std::move(need));
         }
     };
-    gatherOne(screen, true);
-    for (const std::string& label : next)
-        if (label != screen) gatherOne(label, false);
+    if (!playerActed_) {
+        if (screen == "Name") gatherOne("Menu", false);
+    } else {
+        gatherOne(screen, true);
+        for (const std::string& label : next)
+            if (label != screen) gatherOne(label, false);
+    }
     if (!rastering_) rasterNext();
+}
+
+void ArtAhead::playerActed() {
+    if (playerActed_) return;
+    playerActed_ = true;
+    aheadScreen_.clear();  // gathered again, now with every screen one step away
 }
 
 void ArtAhead::askNextFrame(const Stage& stage) {

@@ -34,6 +34,12 @@ public:
     // the player's furthest level, where the menu's Start leads.
     void gather(const Stage& stage, std::pair<int, int> outputSize, bool moving, int levelReached);
 
+    // The player has done something (a key, a press, the pointer moved over the window): from now on the
+    // screens one step away are rastered ahead. Until then only the screen the game moves to by itself is
+    // (the menu, after the intro), so a launch that is only watched rasters no art it never shows, and a
+    // player's first move leaves the worker the moments before their press to raster the rest.
+    void playerActed();
+
     // Asks a worker for the next picture of the animation the renderer last drew, unless it is asked
     // already; on the Loading screen (`stage`'s), for the intro's first picture.
     void askNextFrame(const Stage& stage);
@@ -53,6 +59,7 @@ private:
     std::string aheadScreen_;
     std::pair<int, int> aheadSize_;
     bool rastering_ = false;
+    bool playerActed_ = false;
     std::optional<Renderer::ArtNeed> nextFrameAsked_;  // the animation's next picture, asked of a worker
 };
 

@@ -184,6 +184,7 @@ private:
     void drawIfChanged(bool force);
     void updateOutputSize();
     void rasterAhead();
+    bool playersMove(const SDL_Event& e);
     FrameLayer layer() const;
     // The frame the stage shows with `layer` over it (a lock opens over its solved level only when the
     // renderer kept the level's picture).
@@ -226,6 +227,7 @@ private:
     Stage& stage_;                   // the session's
     Renderer renderer_;
     ArtAhead artAhead_;
+    std::optional<std::pair<int, int>> pointerAt_;  // where the pointer was last seen in the window
     Uint32 wakeEvent_ = 0;
     bool partialFrames_ = false;
 
@@ -400,7 +402,20 @@ void App::toggleFullscreen() {
     gameWindow_.toggleFullscreen();
 }
 
+// Whether `e` is the player's doing: a key, a press, the mouse's wheel, or the pointer moved. The pointer
+// resting where the window opens under it gives a motion as well, which is not.
+bool App::playersMove(const SDL_Event& e) {
+    if (e.type != SDL_MOUSEMOTION)
+        return e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN ||
+               e.type == SDL_MOUSEWHEEL;
+    const std::pair at{e.motion.x, e.motion.y};
+    const bool moved = pointerAt_ && *pointerAt_ != at;
+    pointerAt_ = at;
+    return moved;
+}
+
 void App::handleEvent(const SDL_Event& e) {
+    if (playersMove(e)) artAhead_.playerActed();
     switch (e.type) {
         case SDL_QUIT: exit_.requested = true; break;
         case SDL_MOUSEBUTTONDOWN: {
