@@ -344,7 +344,7 @@ def kept_while_libcurl_cannot_be_loaded(game):
             with open(libcurl, "w") as f:
                 f.write("not a library\n")
         search = ":".join(p for p in (broken, os.environ.get("LD_LIBRARY_PATH")) if p)
-        # More than six minutes on the menu: the report is gathered, and tried again three times.
+        # More than three minutes on the menu: the report is gathered, tried, and tried again.
         _, said = game.play("usage-long-menu.script", "--share-usage", "yes", env={"LD_LIBRARY_PATH": search})
         check(said.count("\n") == 1 and "libcurl did not load" in said and "libcurl.so.4" in said,
               "%s: said %r" % (what, said))
