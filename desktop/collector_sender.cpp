@@ -1,12 +1,12 @@
 // The collector's worker: one bulk request at a time through libcurl's multi interface, whose wait the
-// sender's end interrupts, so that quitting never waits on a slow or silent server.
+// sender's end interrupts, so that quitting never waits on a slow or silent server. libcurl is loaded for
+// the first request; without it every request fails, and the reports stay kept.
 #include "desktop/collector_sender.h"
-
-#include <curl/curl.h>
 
 #include <cstdio>
 #include <mutex>
 
+#include "desktop/curl_library.h"
 #include "desktop/plain_file.h"
 
 namespace pictolock::desktop {
@@ -48,9 +48,6 @@ std::size_t ignoreBody(char*, std::size_t size, std::size_t count, void*) {
 CollectorSender::CollectorSender(std::string url, frontend::LoopQueue& loop, UnsentReportsFile& file,
                                  CollectorLimits limits)
     : url_(std::move(url)), loop_(loop), file_(file), limits_(limits), answer_(std::make_shared<Answer>()) {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
     worker_ = std::thread([this] { work(); });
 }
 
@@ -58,11 +55,11 @@ CollectorSender::~CollectorSender() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        if (multi_) curl_->multiWakeup(multiOf(multi_));
     }
     changed_.notify_all();
-    if (multi_) curl_multi_wakeup(multiOf(multi_));
     worker_.join();
-    if (multi_) curl_multi_cleanup(multiOf(multi_));
+    if (multi_) curl_->multiCleanup(multiOf(multi_));
 }
 
 void CollectorSender::send(std::string body, std::function<void(Outcome)> done) {
@@ -111,45 +108,53 @@ void CollectorSender::work() {
 }
 
 CollectorSender::Outcome CollectorSender::post(const std::string& body) {
-    if (!multi_) return Outcome::failed;
-    CURL* easy = curl_easy_init();
+    const CurlLibrary* curl = loadedCurl();
+    if (!curl) return Outcome::failed;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return Outcome::failed;
+        curl_ = curl;
+        if (!multi_) multi_ = curl->multiInit();
+        if (!multi_) return Outcome::failed;
+    }
+    CURL* easy = curl->easyInit();
     if (!easy) return Outcome::failed;
     // JSON, and no "Expect: 100-continue": the body goes with the request, without a second's wait for a
     // server that never says continue.
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_slist* headers = curl->slistAppend(nullptr, "Content-Type: application/json");
+    headers = curl->slistAppend(headers, "Expect:");
+    curl->easySetopt(easy, CURLOPT_URL, url_.c_str());
+    curl->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(easy, CURLOPT_HTTPHEADER, headers);
     // Only the game and its version: nothing of the player's system.
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Pictolock/" PICTOLOCK_VERSION);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.whole.count()));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, ignoreBody);
+    curl->easySetopt(easy, CURLOPT_USERAGENT, "Pictolock/" PICTOLOCK_VERSION);
+    curl->easySetopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl->easySetopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    curl->easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
+    curl->easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.whole.count()));
+    curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, ignoreBody);
 
     CURLM* multi = multiOf(multi_);
-    curl_multi_add_handle(multi, easy);
+    curl->multiAddHandle(multi, easy);
     CURLcode result = CURLE_OK;
     for (int running = 1; running > 0 && !stopping_;) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl->multiPerform(multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
-        if (running > 0) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (running > 0) curl->multiPoll(multi, nullptr, 0, 1000, nullptr);
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = curl->multiInfoRead(multi, &left)) {
         if (message->msg == CURLMSG_DONE) result = message->data.result;
     }
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(headers);
+    curl->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->multiRemoveHandle(multi, easy);
+    curl->easyCleanup(easy);
+    curl->slistFreeAll(headers);
 
     if (result != CURLE_OK || stopping_) return Outcome::failed;
     if (status >= 200 && status < 300) return Outcome::delivered;

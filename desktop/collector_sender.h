@@ -1,5 +1,6 @@
 // Usage reports sent to the studio's analytics server with libcurl on a thread of their own: the loop hands a
-// request over and hears how it went through its inbox, never waiting on the network.
+// request over and hears how it went through its inbox, never waiting on the network (nor on loading libcurl,
+// which the worker does before its first request).
 #pragma once
 
 #include <atomic>
@@ -17,6 +18,8 @@
 #include "frontend/loop_queue.h"
 
 namespace pictolock::desktop {
+
+struct CurlLibrary;
 
 // How long one request may take.
 struct CollectorLimits {
@@ -51,7 +54,10 @@ private:
     frontend::LoopQueue& loop_;
     UnsentReportsFile& file_;
     CollectorLimits limits_;
-    void* multi_ = nullptr;  // the worker's CURLM, which any thread may wake
+    // libcurl once the worker has loaded it, and the worker's CURLM, which any thread may wake: both set
+    // under `mutex_`.
+    const CurlLibrary* curl_ = nullptr;
+    void* multi_ = nullptr;
     bool refusalNoted_ = false;
 
     // The answer of the request on its way and who hears it: shared with what is posted to the loop, which

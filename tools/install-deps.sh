@@ -6,8 +6,8 @@
 set -eu
 
 # The desktop game: its compiler and build, SDL2 with SDL_ttf, cairo and FreeType for the art, toml++ and
-# nlohmann's JSON for the settings and the save, libcurl for the usage reports, the DejaVu fonts it draws its
-# text in, and xdg-open for links.
+# nlohmann's JSON for the settings and the save, libcurl's headers for the usage reports (they bring libcurl4,
+# which the game loads when it first sends one), the DejaVu fonts it draws its text in, and xdg-open for links.
 play="cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libcairo2-dev libfreetype-dev
     libtomlplusplus-dev nlohmann-json3-dev libcurl4-openssl-dev fonts-dejavu-core xdg-utils"
 # The tests and benchmarks, the fuzzers (clang), real windows under Xvfb with a window manager, the

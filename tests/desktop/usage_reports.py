@@ -2,7 +2,8 @@
 # Usage reports in the real condition: the desktop game, played by scripts on its virtual clock while its
 # sender talks to a stand-in analytics server on this machine over real HTTP, and what arrives checked against
 # the tracking API: order, fields, batches, the visitor id, nothing unless shared, the queue across restarts,
-# offline spells and refusals, and a slow or silent server that never holds the game up.
+# offline spells and refusals, a slow or silent server that never holds the game up, and a machine whose libcurl
+# will not load.
 # Usage: usage_reports.py CASE PICTOLOCK_BINARY SCRIPT_DIR WORK_DIR
 import os
 import fcntl
@@ -311,6 +312,62 @@ def the_info_page_switch_starts_and_stops_sending(game):
     stub.stop()
 
 
+def library_path(binary, name):
+    """Where the loader finds the library `name` for the game on this machine."""
+    listed = subprocess.run(["ldd", binary], stdout=subprocess.PIPE, text=True, check=True).stdout
+    found = re.search(r"^\s*%s => (\S+)" % re.escape(name), listed, re.M)
+    check(found, "ldd does not list %s for the game: %s" % (name, listed))
+    return found.group(1)
+
+
+def kept_while_libcurl_cannot_be_loaded(game):
+    """A machine where the libcurl the game loads for its first report is broken: a file that is no library, or a
+    library without curl's functions, found first on LD_LIBRARY_PATH. The game plays on and quits as ever, says
+    so once for all its tries, and keeps every report for a later run, which sends them."""
+    stub = CollectorStub(SITE)
+    game.settings(stub.url())
+    broken = os.path.join(game.work, "broken")
+    cases = [("a file that is no library", None), ("a library without curl's functions", "libz.so.1")]
+    for what, stand_in in cases:
+        game.fresh()
+        made = int(time.time()) - 60
+        kept = ("%d ?idsite=3&rec=1&apiv=1&_id=00000000000000aa&url=app%%3A%%2F%%2Fpictolock%%2Flevel-9"
+                "&action_name=Level%%209&cdt=%d&rand=5&send_image=0\n" % (made, made))
+        with open(os.path.join(game.data, "analytics-unsent.txt"), "w") as f:
+            f.write(kept)
+        shutil.rmtree(broken, ignore_errors=True)
+        os.makedirs(broken)
+        libcurl = os.path.join(broken, "libcurl.so.4")
+        if stand_in:
+            shutil.copy(library_path(game.binary, stand_in), libcurl)
+        else:
+            with open(libcurl, "w") as f:
+                f.write("not a library\n")
+        search = ":".join(p for p in (broken, os.environ.get("LD_LIBRARY_PATH")) if p)
+        # More than three minutes on the menu: the report is gathered, tried, and tried again.
+        _, said = game.play("usage-long-menu.script", "--share-usage", "yes", env={"LD_LIBRARY_PATH": search})
+        check(said.count("\n") == 1 and "libcurl did not load" in said and "libcurl.so.4" in said,
+              "%s: said %r" % (what, said))
+        check(not stub.arrived, "%s: the server received %s" % (what, stub.arrived))
+        unsent = game.file("analytics-unsent.txt") or ""
+        check(unsent.startswith(kept) and game.unsent() == 2,
+              "%s: the kept reports are %r, not the one from before and the menu" % (what, unsent))
+        check(len(game.file("analytics.jsonl").splitlines()) == 1, "%s: the local log is not kept" % what)
+
+        # The same machine with its libcurl whole again: everything kept goes, once.
+        before = len(stub.arrived)
+        _, said = game.play("usage-menu.script")
+        check(said == "", "%s: with libcurl back the game said %r" % (what, said))
+        arrivals_are_well_formed(stub)
+        check(len(stub.arrived) == before + 1, "%s: %d requests once libcurl was back" %
+              (what, len(stub.arrived) - before))
+        sent = names(stub.arrived[-1]["requests"])
+        check(sent == ["Level 9", "Main Menu"] + LATER_LAUNCH, "%s: the server got %s" % (what, sent))
+        check(game.unsent() == 0, "%s: delivered reports are still kept" % what)
+        stub.arrived.clear()
+    stub.stop()
+
+
 CASES = {
     "reports-arrive-in-order": reports_arrive_in_order,
     "nothing-sent-unless-shared": nothing_sent_unless_shared,
@@ -319,6 +376,7 @@ CASES = {
     "slow-or-silent-server-never-holds-the-game-up": slow_or_silent_server_never_holds_the_game_up,
     "two-games-at-once-send-the-kept-reports-once": two_games_at_once_send_the_kept_reports_once,
     "the-info-page-switch-starts-and-stops-sending": the_info_page_switch_starts_and_stops_sending,
+    "kept-while-libcurl-cannot-be-loaded": kept_while_libcurl_cannot_be_loaded,
 }
 
 if __name__ == "__main__":
