@@ -142,8 +142,8 @@ def name_box(baseline):
 
 
 def layers(n):
-    """The frame's pictures over its paper, bottom first, each as (markup, part): what the frame draws, and
-    the part a front end draws it from, (name, markup, box, how). A part's name is shared by every frame
+    """The frame's pictures over its paper, bottom first, each as (markup, part): what the frame draws (nothing
+    for a part that only the parts need), and the part a front end draws it from, (name, markup, box, how). A part's name is shared by every frame
     that draws the same picture; its box is in design units round everything its markup draws; `how` is
     how this frame shows it, when not as it is: "down" (design units lower), "opacity" (0 to 1) and "reach"
     (the design unit across up to which it shows)."""
@@ -179,9 +179,14 @@ def layers(n):
                 xs, ys = [x for x, _ in pts], [y for _, y in pts]
                 return (min(xs) - 4.5, min(ys) - 4.5, max(xs) + 4.5, max(ys) + 4.5)
 
-            written = box_of(flourish_points(write))
+            ex, ey = whole(qx), whole(qy)
             out.append((flourish(write), ("flourish", flourish(1), box_of(flourish_points(1)),
-                                          {} if write == 1 else {"reach": written[2]})))
+                                          {} if write == 1 else {"reach": ex})))
+            if write < 1:
+                # The cut end made round again, as the pen's stroke ends: a dot of ink where the pen is, the
+                # same picture in every frame, moved.
+                out.append(("", ("flourish-end", f'<circle cx="{ex}" cy="{ey}" r="4.5" fill="{INK}"/>',
+                                 (ex - 4.5, ey - 4.5, ex + 4.5, ey + 4.5), {})))
         still(f"quill-{min(n, 18)}",
               f'<g transform="translate({num(qx)} {num(qy)}) rotate({num(angle)}) scale(1.2)">\n{quill()}\n</g>',
               turned_box(QUILL_BOX, qx, qy, angle, 1.2))
@@ -205,7 +210,7 @@ def layers(n):
 
 
 def frame(n):
-    parts = [f'<rect width="{W}" height="{H}" fill="{PAPER}"/>'] + [markup for markup, _ in layers(n)]
+    parts = [f'<rect width="{W}" height="{H}" fill="{PAPER}"/>'] + [markup for markup, _ in layers(n) if markup]
     body = "\n".join("  " + line for block in parts for line in block.split("\n"))
     return (f"<!-- Frame {n} of {FRAMES} of the Quillfox Studio intro. Made by tools/art/make_intro.py. -->\n"
             f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" viewBox="0 0 {W} {H}">\n'
@@ -224,8 +229,11 @@ def part(name, markup, box):
     # Its own units start at the box's corner, as every picture's do.
     body = "\n".join("  " + line for line in [f'<g transform="translate({-x} {-y})">', *markup.split("\n"), "</g>"])
     kind, _, frame_number = name.partition("-")
-    shown = f"as frame {frame_number} shows it" if frame_number else "as every frame that shows it draws it from"
-    return (f"<!-- The {kind} of the Quillfox Studio intro, {shown}. Made by tools/art/make_intro.py. -->\n"
+    if frame_number.isdigit():
+        what = f"The {kind} of the Quillfox Studio intro, as frame {frame_number} shows it"
+    else:
+        what = f"The {name.replace('-', ' ')} of the Quillfox Studio intro, as every frame that shows it draws it from"
+    return (f"<!-- {what}. Made by tools/art/make_intro.py. -->\n"
             f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
             f"{body}\n</svg>\n")
 
