@@ -742,10 +742,10 @@ TEST_F(RendererTest, TheIntroPlayedFromItsPartsShowsEachOfItsWholePictures) {
                 // At the design size the parts give the very pixels of the whole picture, but for a part
                 // drawn faded or cut from the one raster of a part several pictures share: the name rising
                 // into place lies up to half a design pixel from where the picture has it, and the flourish
-                // being written is the whole one cut, not the shorter stroke with its round end. At a scale
-                // where a part's box falls between pixels it is moved by part of a pixel, which only a few
-                // pixels of its thinnest lines' soft edges show beyond that (a part out of place shows
-                // thousands).
+                // being written is the whole one cut with a dot of ink on its end, not the shorter stroke
+                // itself. At a scale where a part's box falls between pixels it is moved by part of a pixel,
+                // which only a few pixels of its thinnest lines' soft edges show beyond that (a part out of
+                // place shows thousands).
                 const auto& parts = listed.at(picture).parts;
                 const bool shared = std::any_of(parts.begin(), parts.end(), [](const PicturedParts::Part& p) {
                     return p.opacity < 1.0 || p.clip;
