@@ -142,11 +142,11 @@ def name_box(baseline):
 
 
 def layers(n):
-    """The frame's pictures over its paper, bottom first, each as (markup, part): what the frame draws (nothing
-    for a part that only the parts need), and the part a front end draws it from, (name, markup, box, how). A part's name is shared by every frame
-    that draws the same picture; its box is in design units round everything its markup draws; `how` is
-    how this frame shows it, when not as it is: "down" (design units lower), "opacity" (0 to 1) and "reach"
-    (the design unit across up to which it shows)."""
+    """The frame's pictures over its paper, bottom first, each as (markup, part): what the frame draws
+    (nothing for a part only the parts need) and the part a front end draws it from, (name, markup, box,
+    how). A part's name is shared by every frame that draws the same picture; its box is in design units
+    round everything its markup draws; `how` is how this frame shows it, when not as it is: "down" (design
+    units lower), "opacity" (0 to 1) and "reach" (the design unit across up to which it shows)."""
     out = []
 
     def still(name, markup, box):
@@ -232,7 +232,7 @@ def part(name, markup, box):
     if frame_number.isdigit():
         what = f"The {kind} of the Quillfox Studio intro, as frame {frame_number} shows it"
     else:
-        what = f"The {name.replace('-', ' ')} of the Quillfox Studio intro, as every frame that shows it draws it from"
+        what = f"The {name.replace('-', ' ')} of the Quillfox Studio intro, as every frame showing it draws it from"
     return (f"<!-- {what}. Made by tools/art/make_intro.py. -->\n"
             f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
             f"{body}\n</svg>\n")
