@@ -1,6 +1,7 @@
 // Reading an animation's parts list, and the scene with its pictures drawn as their parts.
 #include "desktop/animation_parts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -23,14 +24,52 @@ std::optional<std::uint32_t> colour(const std::string& word) {
     return value;
 }
 
+// A share from 0 to 1, written as a decimal.
+std::optional<double> share(const std::string& word) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size() || !(value >= 0.0 && value <= 1.0))
+        return std::nullopt;
+    return value;
+}
+
+// A clip, WIDTH or X,Y,WIDTH,HEIGHT, inside a part's box, in the part's own units.
+std::optional<Box> clipBox(const std::string& word, const Box& part) {
+    std::vector<std::optional<int>> values;
+    for (size_t start = 0;;) {
+        const size_t comma = word.find(',', start);
+        values.push_back(number(word.substr(start, comma == std::string::npos ? comma : comma - start)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (std::find(values.begin(), values.end(), std::nullopt) != values.end()) return std::nullopt;
+    Box clip;
+    if (values.size() == 1)
+        clip = {0, 0, *values[0], part.height};
+    else if (values.size() == 4)
+        clip = {*values[0], *values[1], *values[2], *values[3]};
+    else
+        return std::nullopt;
+    if (clip.x < 0 || clip.y < 0 || clip.width <= 0 || clip.height <= 0 || clip.x + clip.width > part.width ||
+        clip.y + clip.height > part.height)
+        return std::nullopt;
+    return clip;
+}
+
 }  // namespace
 
-std::map<std::string, PicturedParts> readPartsList(std::string_view text) {
+std::map<std::string, PicturedParts> readPartsList(std::string_view text, std::string* problem) {
     std::map<std::string, PicturedParts> pictures;
     PicturedParts* picture = nullptr;
     std::istringstream lines{std::string(text)};
     std::string line;
+    int lineNumber = 0;
+    const auto refuse = [&](const std::string& why) {
+        if (problem) *problem = "line " + std::to_string(lineNumber) + ": " + why;
+        return std::map<std::string, PicturedParts>{};
+    };
     while (std::getline(lines, line)) {
+        ++lineNumber;
         std::istringstream words(line);
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
@@ -39,16 +78,37 @@ std::map<std::string, PicturedParts> readPartsList(std::string_view text) {
             // frame FILE paper=#RRGGBB
             const auto paper =
                 w.size() == 3 && w[2].starts_with("paper=") ? colour(w[2].substr(6)) : std::nullopt;
-            if (!paper || pictures.count(w[1])) return {};
+            if (!paper) return refuse("a frame is \"frame FILE paper=#RRGGBB\"");
+            if (pictures.count(w[1])) return refuse(w[1] + " is listed twice");
             picture = &pictures[w[1]];
             picture->paperRgb = *paper;
             continue;
         }
-        // FILE X Y WIDTH HEIGHT, under its frame
-        if (!picture || w.size() != 5) return {};
+        // PART X Y WIDTH HEIGHT [opacity=O] [clip=CLIP], under its frame
+        if (!picture) return refuse("a part comes before any frame");
+        if (w.size() < 5) return refuse("a part is \"FILE X Y WIDTH HEIGHT\" and its fields");
         const auto x = number(w[1]), y = number(w[2]), width = number(w[3]), height = number(w[4]);
-        if (!x || !y || !width || !height || *width <= 0 || *height <= 0) return {};
-        picture->parts.push_back({w[0], Box{*x, *y, *width, *height}});
+        if (!x || !y || !width || !height || *width <= 0 || *height <= 0)
+            return refuse("a part's box is four whole numbers, its width and height above 0");
+        PicturedParts::Part part{.file = w[0], .box = Box{*x, *y, *width, *height}};
+        bool faded = false;
+        for (size_t i = 5; i < w.size(); ++i) {
+            const std::string& field = w[i];
+            if (field.starts_with("opacity=") && !faded) {
+                const auto opacity = share(field.substr(8));
+                if (!opacity) return refuse("a part's opacity is a number from 0 to 1 (" + field + ")");
+                part.opacity = *opacity;
+                faded = true;
+            } else if (field.starts_with("clip=") && !part.clip) {
+                part.clip = clipBox(field.substr(5), part.box);
+                if (!part.clip)
+                    return refuse("a part's clip is WIDTH or X,Y,WIDTH,HEIGHT inside its box (" + field +
+                                  ")");
+            } else {
+                return refuse("a part takes opacity= and clip= once each (" + field + ")");
+            }
+        }
+        picture->parts.push_back(std::move(part));
     }
     return pictures;
 }
@@ -87,6 +147,10 @@ frontend::Scene withPartsOf(const frontend::Scene& scene, const std::map<std::st
             piece.animationFrame = false;
             piece.comingArt.clear();
             piece.box = {item.box.x + part.box.x, item.box.y + part.box.y, part.box.width, part.box.height};
+            piece.effect.opacity *= part.opacity;
+            if (part.clip)
+                piece.clip = Box{piece.box.x + part.clip->x, piece.box.y + part.clip->y, part.clip->width,
+                                 part.clip->height};
             out.push_back(std::move(piece));
         }
     }

@@ -99,6 +99,7 @@ struct Renderer::Placed {
     SDL_FRect dest{};                // where its pixels go, its effect applied
     bool nearest = false;            // old art stretched over a resized window: the quick scaling does
     bool standIn = false;
+    std::optional<SDL_Rect> clip{};  // Art cut to part of its box: the pixels it may cover
 };
 
 Renderer::Renderer(SDL_Renderer* renderer, const Layout& layout, const LevelCatalogue& catalogue,
@@ -265,6 +266,19 @@ Renderer::Placed Renderer::place(const SceneItem& item, const View& view) {
             placed.dest = moved(at, effect, view);
             placed.nearest =
                 stretchOldArt_ && (at.w != placed.raster->width || at.h != placed.raster->height);
+            if (item.clip) {
+                // Cut to a box of its own (a part of an animation's picture that shows only so far).
+                const Box& c = *item.clip;
+                const SDL_FRect cut = moved({view.x + pixels(view, c.x), view.y + pixels(view, c.y),
+                                             pixels(view, c.x + c.width) - pixels(view, c.x),
+                                             pixels(view, c.y + c.height) - pixels(view, c.y)},
+                                            effect, view);
+                const int left = static_cast<int>(std::lround(cut.x)),
+                          top = static_cast<int>(std::lround(cut.y));
+                placed.clip = SDL_Rect{left, top, static_cast<int>(std::lround(cut.x + cut.w)) - left,
+                                       static_cast<int>(std::lround(cut.y + cut.h)) - top};
+                if (placed.clip->w <= 0 || placed.clip->h <= 0) return placed;
+            }
             placed.painted = true;
             return placed;
         }
@@ -348,7 +362,12 @@ void Renderer::paintScene(const Scene& scene, const View& view, const SDL_Rect& 
             }
         }
         const Placed placed = place(item, view);
-        if (placed.painted) paint(item, placed, view);
+        if (!placed.painted) continue;
+        SDL_Rect cut = within;
+        if (placed.clip && !SDL_IntersectRect(&within, &*placed.clip, &cut)) continue;
+        if (placed.clip) painter_.clipTo(&cut);
+        paint(item, placed, view);
+        if (placed.clip) painter_.clipTo(&within);
     }
     painter_.clipTo(nullptr);
 }
@@ -363,6 +382,8 @@ std::vector<Renderer::Shown> Renderer::shownItems(const Scene& scene, const View
             bounds = item.kind == SceneItemKind::Paper || item.kind == SceneItemKind::SolvedLevel
                          ? designRect(view)
                          : touched(placed.dest);
+        if (placed.painted && placed.clip && !SDL_IntersectRect(&bounds, &*placed.clip, &bounds))
+            bounds = {0, 0, 0, 0};
         shown.push_back({item, bounds, placed.standIn});
     }
     return shown;
@@ -373,8 +394,12 @@ const std::map<std::string, PicturedParts>& Renderer::partsOf(const std::string&
     auto it = partsLists_.find(list);
     if (it == partsLists_.end()) {
         const std::optional<std::string> text = assets_.bytes(list);
-        it = partsLists_.emplace(list, text ? readPartsList(*text) : std::map<std::string, PicturedParts>{})
-                 .first;
+        std::string problem;
+        auto pictures = text ? readPartsList(*text, &problem) : std::map<std::string, PicturedParts>{};
+        it = partsLists_.emplace(list, std::move(pictures)).first;
+        if (!problem.empty())
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s, %s: its pictures are drawn whole", list.c_str(),
+                        problem.c_str());
     }
     return it->second;
 }

@@ -63,6 +63,7 @@ struct SceneItem {
     Effect effect{};    // how animation, the shake and the mouse move and fade it; painters skip hidden ones
     std::string art{};  // Art: the file under assets/
     double widthShare = 1.0;      // Art: the share of its width shown, from its left edge (the loading bar)
+    std::optional<Box> clip{};    // Art: only this box of the design space shows of it (before its effect)
     bool animationFrame = false;  // Art: one picture of an animation drawn frame by frame
     std::string comingArt{};      // Art: while its animation plays, the next other picture it turns to
     std::string text{};           // Text: what it reads

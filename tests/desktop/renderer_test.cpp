@@ -722,6 +722,8 @@ TEST_F(RendererTest, TheIntroPlayedFromItsPartsShowsEachOfItsWholePictures) {
             SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
         parted.renderer.setOutputSize(width, height);
         parted.renderer.setPartialFrames(true);
+        const auto listed = readPartsList(parted.assets.bytes("intro/parts.txt").value_or(""));
+        ASSERT_FALSE(listed.empty());
         std::string lastPicture;
         int pictures = 0;
         for (int frame = 1; frame <= introFrameCount; ++frame) {
@@ -737,10 +739,18 @@ TEST_F(RendererTest, TheIntroPlayedFromItsPartsShowsEachOfItsWholePictures) {
             if (picture != lastPicture) {
                 ++pictures;
                 const Frame fromWhole = drawAt(whole.renderer, scene, width, height);
-                // At the design size the parts give the very pixels of the whole picture. At a scale where a
-                // part's box falls between pixels it is moved by part of a pixel, which only a few pixels of
-                // its thinnest lines' soft edges show beyond that (a part out of place shows thousands).
-                if (width == designWidth)
+                // At the design size the parts give the very pixels of the whole picture, but for a part
+                // drawn faded or cut from the one raster of a part several pictures share: the name rising
+                // into place lies up to half a design pixel from where the picture has it, and the flourish
+                // being written is the whole one cut with a dot of ink on its end, not the shorter stroke
+                // itself. At a scale where a part's box falls between pixels it is moved by part of a pixel,
+                // which only a few pixels of its thinnest lines' soft edges show beyond that (a part out of
+                // place shows thousands).
+                const auto& parts = listed.at(picture).parts;
+                const bool shared = std::any_of(parts.begin(), parts.end(), [](const PicturedParts::Part& p) {
+                    return p.opacity < 1.0 || p.clip;
+                });
+                if (width == designWidth && !shared)
                     EXPECT_EQ(differing(fromParts, fromWhole, 0), 0) << picture;
                 else
                     EXPECT_LE(differing(fromParts, fromWhole, 1), 32) << picture << " at " << width;

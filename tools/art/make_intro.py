@@ -132,20 +132,34 @@ def flourish(upto):
             f'stroke-linejoin="round"/>')
 
 
+def name_text(baseline, opacity):
+    return (f'<text x="360" y="{num(baseline)}" font-family="DejaVu Sans" font-size="64" font-weight="bold" '
+            f'fill="{INK}" text-anchor="middle" opacity="{num(opacity)}">Quillfox Studio</text>')
+
+
+def name_box(baseline):
+    return (360 - NAME_HALF_WIDTH, baseline - 64, 360 + NAME_HALF_WIDTH, baseline + 20)
+
+
 def layers(n):
-    """The frame's pictures over its paper, bottom first: (name, markup, box), the box in design units round
-    everything the markup draws, a name shared by every frame that draws the same."""
+    """The frame's pictures over its paper, bottom first, each as (markup, part): what the frame draws
+    (nothing for a part only the parts need) and the part a front end draws it from, (name, markup, box,
+    how). A part's name is shared by every frame that draws the same picture; its box is in design units
+    round everything its markup draws; `how` is how this frame shows it, when not as it is: "down" (design
+    units lower), "opacity" (0 to 1) and "reach" (the design unit across up to which it shows)."""
     out = []
+
+    def still(name, markup, box):
+        out.append((markup, (name, markup, box, {})))
 
     pop = phase(n, 2, 9)
     if pop > 0:
         grow = ease_out_back(pop)
         fade = clamp01(pop * 3)
         r = 230 * grow
-        out.append((f"disc-{min(n, 9)}",
-                    f'<circle cx="{FOX_X}" cy="{FOX_Y - 10}" r="{num(r)}" fill="{SAND}" '
-                    f'fill-opacity="{num(fade)}"/>',
-                    (FOX_X - r, FOX_Y - 10 - r, FOX_X + r, FOX_Y - 10 + r)))
+        still(f"disc-{min(n, 9)}",
+              f'<circle cx="{FOX_X}" cy="{FOX_Y - 10}" r="{num(r)}" fill="{SAND}" fill-opacity="{num(fade)}"/>',
+              (FOX_X - r, FOX_Y - 10 - r, FOX_X + r, FOX_Y - 10 + r))
 
     # The quill flies in from the right edge to the start of the flourish, then writes it.
     arrive = phase(n, 9, 11)
@@ -159,37 +173,44 @@ def layers(n):
         else:
             qx, qy = flourish_point(write)
             angle = 30 + 6 * math.sin(math.pi * 6 * write)
-        still = min(n, 18)
         if write > 0:
-            pts = flourish_points(write)
-            xs, ys = [x for x, _ in pts], [y for _, y in pts]
-            out.append((f"flourish-{still}", flourish(write), (min(xs) - 4.5, min(ys) - 4.5, max(xs) + 4.5,
-                                                              max(ys) + 4.5)))
-        out.append((f"quill-{still}",
-                    f'<g transform="translate({num(qx)} {num(qy)}) rotate({num(angle)}) scale(1.2)">\n{quill()}\n</g>',
-                    turned_box(QUILL_BOX, qx, qy, angle, 1.2)))
+            # The flourish written so far is the whole one cut where the pen has reached: one part for all.
+            def box_of(pts):
+                xs, ys = [x for x, _ in pts], [y for _, y in pts]
+                return (min(xs) - 4.5, min(ys) - 4.5, max(xs) + 4.5, max(ys) + 4.5)
+
+            ex, ey = whole(qx), whole(qy)
+            out.append((flourish(write), ("flourish", flourish(1), box_of(flourish_points(1)),
+                                          {} if write == 1 else {"reach": ex})))
+            if write < 1:
+                # The cut end made round again, as the pen's stroke ends: a dot of ink where the pen is, the
+                # same picture in every frame, moved.
+                out.append(("", ("flourish-end", f'<circle cx="{ex}" cy="{ey}" r="4.5" fill="{INK}"/>',
+                                 (ex - 4.5, ey - 4.5, ex + 4.5, ey + 4.5), {})))
+        still(f"quill-{min(n, 18)}",
+              f'<g transform="translate({num(qx)} {num(qy)}) rotate({num(angle)}) scale(1.2)">\n{quill()}\n</g>',
+              turned_box(QUILL_BOX, qx, qy, angle, 1.2))
 
     if pop > 0:
         scale = ease_out_back(pop)
         l, t, r, b = FOX_BOX
-        out.append((f"fox-{min(n, 9)}",
-                    f'<g transform="translate({FOX_X} {FOX_Y}) scale({num(scale)})" '
-                    f'opacity="{num(clamp01(pop * 3))}">\n{fox_head()}\n</g>',
-                    (FOX_X + l * scale, FOX_Y + t * scale, FOX_X + r * scale, FOX_Y + b * scale)))
+        still(f"fox-{min(n, 9)}",
+              f'<g transform="translate({FOX_X} {FOX_Y}) scale({num(scale)})" '
+              f'opacity="{num(clamp01(pop * 3))}">\n{fox_head()}\n</g>',
+              (FOX_X + l * scale, FOX_Y + t * scale, FOX_X + r * scale, FOX_Y + b * scale))
 
     show = ease_in_out(phase(n, 19, 24))
     if show > 0:
+        # The name fades in as it rises into place: one part, the name in place, lowered and faded.
         baseline = NAME_BASELINE + 24 * (1 - show)
-        out.append((f"name-{min(n, 24)}",
-                    f'<text x="360" y="{num(baseline)}" font-family="DejaVu Sans" '
-                    f'font-size="64" font-weight="bold" fill="{INK}" text-anchor="middle" '
-                    f'opacity="{num(show)}">Quillfox Studio</text>',
-                    (360 - NAME_HALF_WIDTH, baseline - 64, 360 + NAME_HALF_WIDTH, baseline + 20)))
+        how = {"down": baseline - NAME_BASELINE, "opacity": show} if show < 1 else {}
+        out.append((name_text(baseline, show), ("name", name_text(NAME_BASELINE, 1), name_box(NAME_BASELINE),
+                                                how)))
     return out
 
 
 def frame(n):
-    parts = [f'<rect width="{W}" height="{H}" fill="{PAPER}"/>'] + [markup for _, markup, _ in layers(n)]
+    parts = [f'<rect width="{W}" height="{H}" fill="{PAPER}"/>'] + [markup for markup, _ in layers(n) if markup]
     body = "\n".join("  " + line for block in parts for line in block.split("\n"))
     return (f"<!-- Frame {n} of {FRAMES} of the Quillfox Studio intro. Made by tools/art/make_intro.py. -->\n"
             f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" viewBox="0 0 {W} {H}">\n'
@@ -207,22 +228,41 @@ def part(name, markup, box):
     x, y, w, h = whole_units(box)
     # Its own units start at the box's corner, as every picture's do.
     body = "\n".join("  " + line for line in [f'<g transform="translate({-x} {-y})">', *markup.split("\n"), "</g>"])
-    return (f"<!-- The {name.split('-')[0]} of the Quillfox Studio intro, as frame {name.split('-')[1]} shows it. "
-            f"Made by tools/art/make_intro.py. -->\n"
+    kind, _, frame_number = name.partition("-")
+    if frame_number.isdigit():
+        what = f"The {kind} of the Quillfox Studio intro, as frame {frame_number} shows it"
+    else:
+        what = f"The {name.replace('-', ' ')} of the Quillfox Studio intro, as every frame showing it draws it from"
+    return (f"<!-- {what}. Made by tools/art/make_intro.py. -->\n"
             f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
             f"{body}\n</svg>\n")
 
 
+def whole(v):
+    """v to the nearest whole number, halves up."""
+    return math.floor(v + 0.5)
+
+
+def part_line(name, box, how):
+    x, y, w, h = whole_units(box)
+    fields = [f"intro/parts/{name}.svg", str(x), str(y + whole(how.get("down", 0))), str(w), str(h)]
+    if "opacity" in how:
+        fields.append(f"opacity={num(how['opacity'])}")
+    if "reach" in how:
+        fields.append(f"clip={whole(how['reach']) - x}")
+    return "  " + " ".join(fields)
+
+
 def parts_list():
     """What each frame is made of, for a front end that draws the intro from its parts: the paper, then each
-    part's file and box in design units, bottom first."""
+    part's file and box in design units, bottom first, with how the frame fades or cuts it."""
     lines = ["# The intro's frames as their parts: a frame line, then each part over its paper, bottom first, as",
-             "# FILE X Y WIDTH HEIGHT in design units. Made by tools/art/make_intro.py."]
+             "# FILE X Y WIDTH HEIGHT in design units, then opacity=O (0 to 1) when the frame fades it and",
+             "# clip=WIDTH when it shows only the part's left WIDTH units. Made by tools/art/make_intro.py."]
     for n in range(1, FRAMES + 1):
         lines.append(f"frame intro/frame-{n}.svg paper={PAPER}")
-        for name, _, box in layers(n):
-            x, y, w, h = whole_units(box)
-            lines.append(f"  intro/parts/{name}.svg {x} {y} {w} {h}")
+        for _, (name, _, box, how) in layers(n):
+            lines.append(part_line(name, box, how))
     return "\n".join(lines) + "\n"
 
 
@@ -235,8 +275,12 @@ def main():
     (out / "parts").mkdir(exist_ok=True)
     written = {}
     for n in range(1, FRAMES + 1):
-        for name, markup, box in layers(n):
+        for _, (name, markup, box, _) in layers(n):
             written.setdefault(name, part(name, markup, box))
+    # Parts no frame draws any more go.
+    for old in (out / "parts").glob("*.svg"):
+        if old.stem not in written:
+            old.unlink()
     for name, text in written.items():
         (out / "parts" / f"{name}.svg").write_text(text, encoding="utf-8")
     (out / "parts.txt").write_text(parts_list(), encoding="utf-8")
