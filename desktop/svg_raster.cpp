@@ -332,6 +332,10 @@ void premultiply(std::uint32_t* pixels, int width, int height, int pitch) {
         for (int x = 0; x < width; ++x) {
             const std::uint32_t alpha = row[x] >> 24;
             if (alpha == 255) continue;
+            if (alpha == 0) {  // most of a line of text
+                row[x] = 0;
+                continue;
+            }
             std::uint32_t out = alpha << 24;
             for (int shift = 0; shift < 24; shift += 8)
                 out |= ((((row[x] >> shift) & 0xFF) * alpha + 127) / 255) << shift;
