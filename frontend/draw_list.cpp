@@ -2,6 +2,8 @@
 #include "frontend/draw_list.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace pictolock::frontend {
 
@@ -18,15 +20,18 @@ void addShown(const Control& c, const Stage& stage, const Layout& layout, const 
 }  // namespace
 
 std::vector<DrawItem> drawList(const Stage& stage, const Layout& layout, const LevelCatalogue& catalogue) {
-    std::vector<Control*> tops = stage.topLevelControls();
-    const auto z = [&](const Control* c) {
-        const auto p = layout.place(catalogue, stage.screen(), c->path());
-        return p ? p->entry->z : 10;
-    };
+    // Each top-level control's depth, looked up once (a lookup builds the control's path), then the
+    // controls in depth order, those of one depth as the stage holds them.
+    std::vector<std::pair<int, const Control*>> tops;
+    const std::string screen = stage.screen();
+    for (const Control* c : stage.topLevelControls()) {
+        const auto p = layout.place(catalogue, screen, c->path());
+        tops.emplace_back(p ? p->entry->z : 10, c);
+    }
     std::stable_sort(tops.begin(), tops.end(),
-                     [&](const Control* a, const Control* b) { return z(a) < z(b); });
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<DrawItem> items;
-    for (const Control* top : tops) addShown(*top, stage, layout, catalogue, items);
+    for (const auto& [z, top] : tops) addShown(*top, stage, layout, catalogue, items);
     return items;
 }
 
