@@ -416,11 +416,19 @@ SDL_Rect Renderer::draw(const Scene& asComposed) {
     // which are small.
     comingFrame_.reset();
     for (const SceneItem& item : asComposed) {
-        if (item.kind == SceneItemKind::Art && !item.comingArt.empty() && !partsOf(item.art).count(item.art)) {
+        if (item.kind == SceneItemKind::Art && !item.comingArt.empty() &&
+            !partsOf(item.art).count(item.art)) {
             comingFrame_.emplace(item.comingArt, item.box);
             break;
         }
     }
+    // The scene on show again, every item of it painted from its own art: nothing to draw. The intro holds
+    // each of its pictures for several ticks, each of which would otherwise compare its parts anew.
+    const bool unchanged =
+        partialFrames_ && shown_ && lastComposed_ == asComposed && !stretchOldArt_ && !stretched_ &&
+        !rescaled_ && std::none_of(shown_->begin(), shown_->end(), [](const Shown& s) { return s.standIn; });
+    lastComposed_ = asComposed;
+    if (unchanged) return SDL_Rect{0, 0, 0, 0};
     // An animation drawn from parts: each frame redraws only the parts that change, from rasters of their
     // own.
     const Scene scene = withParts(asComposed);

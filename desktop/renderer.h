@@ -179,6 +179,7 @@ private:
     // With partial frames: the items of the frame on show, when it is known.
     bool partialFrames_ = false;
     std::optional<std::vector<Shown>> shown_;
+    Scene lastComposed_;  // the scene of the last frame drawn, as it was composed
     KeptSnapshot snapshot_;
 };
 

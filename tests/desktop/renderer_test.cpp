@@ -680,6 +680,32 @@ TEST_F(RendererTest, APartialFrameDrawsOnlyWhereItDiffersAndLeavesTheSamePixelsA
     EXPECT_EQ(whole.at(150, 150), red);
 }
 
+TEST_F(RendererTest, APartialFrameOfTheSameSceneReplacesTheAnimationsStandInOnceItsNextPictureComes) {
+    TestScreen screen(sdl, "reel 100 200 300 400 art=t/reel-{n}.svg frames=2 z=30\n",
+                      {{.name = "reel", .kind = ControlKind::Animation, .frameCount = 4}});
+    screen.assets.keep("t/reel-1.svg", solid("#FF0000"));
+    screen.assets.keep("t/reel-2.svg", solid("#0000FF"));
+    Control& reel = screen.stage.at("reel");
+    reel.play();
+    KeptPixels window(sdl, screen.renderer);
+    window.draw(screen.scene());
+    const std::optional<Renderer::ArtNeed> next = screen.renderer.nextAnimationFrame();
+    ASSERT_TRUE(next);
+    // The next picture is being drawn off the loop while the reel turns to it.
+    screen.renderer.awaitAnimationFrame(next);
+    while (reel.currentFrame() < reel.frameCount()) reel.advanceFrame();
+    window.draw(screen.scene());
+    EXPECT_EQ(window.pixels().at(250, 400), red) << "the picture on show stands in meanwhile";
+    window.draw(screen.scene());
+    const auto drawn = drawSvgFor(screen.svgFonts, solid("#0000FF"), next->width, next->height,
+                                  screen.renderer.packsArt(), screen.renderer.blendsPremultiplied());
+    ASSERT_TRUE(drawn);
+    screen.renderer.adoptAnimationFrame(*next, *drawn);
+    const SDL_Rect replaced = window.draw(screen.scene());
+    EXPECT_GT(replaced.w * replaced.h, 0) << "the same scene as the last, its stand-in replaced";
+    EXPECT_EQ(window.pixels().at(250, 400), blue);
+}
+
 // The pixels of `a` that differ from `b` by more than a few steps in some channel: all of them (`shift` 0),
 // or only those whose colour also lies outside what `b` shows within `shift` pixels of them, as a picture
 // moved by part of a pixel would.
