@@ -14,7 +14,7 @@ namespace pictolock::desktop {
 namespace {
 
 // The name of the library's current ABI, as the runtime package (libcurl4) installs it.
-constexpr const char* kLibraryName = "libcurl.so.4";
+constexpr const char* libraryName = "libcurl.so.4";
 
 // Takes the function `name` from the library into `into`; remembers the first one missing.
 template <typename Function>
@@ -28,10 +28,10 @@ void take(void* library, const char* name, Function& into, std::string& missing)
 }
 
 std::optional<CurlLibrary> load(std::string& why) {
-    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* error = dlerror();
-        why = error ? error : kLibraryName;
+        why = error ? error : libraryName;
         return std::nullopt;
     }
     CurlLibrary curl{};
@@ -52,7 +52,7 @@ std::optional<CurlLibrary> load(std::string& why) {
     take(library, "curl_slist_append", curl.slistAppend, missing);
     take(library, "curl_slist_free_all", curl.slistFreeAll, missing);
     if (!missing.empty()) {
-        why = std::string(kLibraryName) + " has no " + missing;
+        why = std::string(libraryName) + " has no " + missing;
         dlclose(library);
         return std::nullopt;
     }
