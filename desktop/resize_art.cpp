@@ -1,0 +1,76 @@
+// Rastering a resized window's art on workers while SDL remakes the window's surface.
+#include "desktop/resize_art.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "desktop/sdl_painter.h"
+
+namespace pictolock::desktop {
+
+void ResizeArt::start(const Scene& scene, std::pair<int, int> outputSize) {
+    batch_.reset();
+    const auto [w, h] = outputSize;
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > Renderer::sharpAtOnceMaxPixels) return;
+    // Only what the frame paints: art hidden or faded out is the art ahead's to raster, later.
+    Scene shown;
+    std::copy_if(scene.begin(), scene.end(), std::back_inserter(shown),
+                 [](const SceneItem& item) { return !item.invisible(); });
+    std::vector<Renderer::ArtNeed> needs = renderer_.missingArt(shown);
+    if (needs.empty()) return;
+    // The largest first, so the picture that takes longest starts soonest.
+    std::stable_sort(needs.begin(), needs.end(), [](const auto& a, const auto& b) {
+        return static_cast<long long>(a.width) * a.height > static_cast<long long>(b.width) * b.height;
+    });
+    auto batch = std::make_shared<Batch>();
+    batch->outputSize = outputSize;
+    batch->left = static_cast<int>(needs.size());
+    batch_ = batch;
+    const bool packs = renderer_.packsArt(), premultiplied = renderer_.blendsPremultiplied();
+    for (Renderer::ArtNeed& need : needs) {
+        queue_.runOffLoop([this, batch, need = std::move(need), packs, premultiplied] {
+            std::optional<RasterPixels> drawn;
+            if (const auto bytes = assets_.bytes(need.file))
+                drawn = packs ? drawSvgPacked(svgFonts_, *bytes, need.width, need.height, rasterThreads())
+                              : drawSvgPixels(svgFonts_, *bytes, need.width, need.height, premultiplied);
+            {
+                std::lock_guard lock(batch->mutex);
+                batch->drawn.emplace_back(need, std::move(drawn));
+                --batch->left;
+            }
+            batch->done.notify_all();
+            // No frame waited for it (the loop was busy elsewhere): the loop takes the batch once it is
+            // whole, if the window still has its size.
+            return std::function<void()>([this, batch] {
+                if (batch != batch_) return;
+                {
+                    std::lock_guard lock(batch->mutex);
+                    if (batch->left > 0) return;
+                }
+                adopt(batch);
+            });
+        });
+    }
+}
+
+void ResizeArt::handOver(std::pair<int, int> outputSize) {
+    if (!batch_) return;
+    if (batch_->outputSize != outputSize) {
+        batch_.reset();  // its workers finish into memory of their own, which goes with them
+        return;
+    }
+    {
+        std::unique_lock lock(batch_->mutex);
+        batch_->done.wait(lock, [&] { return batch_->left == 0; });
+    }
+    adopt(batch_);
+}
+
+void ResizeArt::adopt(std::shared_ptr<Batch> batch) {
+    batch_.reset();
+    for (const auto& [need, drawn] : batch->drawn)
+        if (drawn)
+            renderer_.adopt(need, *drawn);  // a picture that could not be drawn, the frame tries itself
+}
+
+}  // namespace pictolock::desktop
