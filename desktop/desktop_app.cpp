@@ -496,7 +496,7 @@ void App::handleEvent(const SDL_Event& e) {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     resizeArt_.start(sceneOf(layer()), outputSize());
                 if (partialFrames_ && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    gameWindow_.takeSurfacePages();
+                    gameWindow_.takeSurfacePages(queue_);
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
