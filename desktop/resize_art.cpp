@@ -3,10 +3,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "desktop/sdl_painter.h"
 
 namespace pictolock::desktop {
+
+namespace {
+
+// A picture of a quarter of a million pixels or more is drawn on a worker of its own.
+constexpr long long largePicturePixels = 256 * 1024;
+
+}  // namespace
 
 void ResizeArt::start(const Scene& scene, std::pair<int, int> outputSize) {
     batch_.reset();
@@ -26,9 +34,24 @@ void ResizeArt::start(const Scene& scene, std::pair<int, int> outputSize) {
     batch->outputSize = outputSize;
     batch->left = static_cast<int>(needs.size());
     batch_ = batch;
-    const bool packs = renderer_.packsArt(), premultiplied = renderer_.blendsPremultiplied();
-    for (Renderer::ArtNeed& need : needs) {
-        queue_.runOffLoop([this, batch, need = std::move(need), packs, premultiplied] {
+    // A large picture on a worker of its own, cut into strips; the small ones (buttons, the lock's parts)
+    // one after another on one more, rather than a thread each crowding the processors the large ones and
+    // the display server need meanwhile.
+    const auto large = std::partition_point(needs.begin(), needs.end(), [](const Renderer::ArtNeed& need) {
+        return static_cast<long long>(need.width) * need.height >= largePicturePixels;
+    });
+    for (auto it = needs.begin(); it != needs.end();) {
+        const auto end = it < large ? it + 1 : needs.end();
+        draw(batch,
+             std::vector<Renderer::ArtNeed>(std::make_move_iterator(it), std::make_move_iterator(end)));
+        it = end;
+    }
+}
+
+void ResizeArt::draw(const std::shared_ptr<Batch>& batch, std::vector<Renderer::ArtNeed> needs) {
+    queue_.runOffLoop([this, batch, needs = std::move(needs), packs = renderer_.packsArt(),
+                       premultiplied = renderer_.blendsPremultiplied()] {
+        for (const Renderer::ArtNeed& need : needs) {
             std::optional<RasterPixels> drawn;
             if (const auto bytes = assets_.bytes(need.file))
                 drawn = packs ? drawSvgPacked(svgFonts_, *bytes, need.width, need.height, rasterThreads())
@@ -39,18 +62,18 @@ void ResizeArt::start(const Scene& scene, std::pair<int, int> outputSize) {
                 --batch->left;
             }
             batch->done.notify_all();
-            // No frame waited for it (the loop was busy elsewhere): the loop takes the batch once it is
-            // whole, if the window still has its size.
-            return std::function<void()>([this, batch] {
-                if (batch != batch_) return;
-                {
-                    std::lock_guard lock(batch->mutex);
-                    if (batch->left > 0) return;
-                }
-                adopt(batch);
-            });
+        }
+        // No frame waited for them (the loop was busy elsewhere): the loop takes the batch once it is whole,
+        // if the window still has its size.
+        return std::function<void()>([this, batch] {
+            if (batch != batch_) return;
+            {
+                std::lock_guard lock(batch->mutex);
+                if (batch->left > 0) return;
+            }
+            adopt(batch);
         });
-    }
+    });
 }
 
 void ResizeArt::handOver(std::pair<int, int> outputSize) {

@@ -23,9 +23,10 @@ public:
         : renderer_(renderer), queue_(queue), assets_(assets), svgFonts_(svgFonts) {}
 
     // Loop: the window's drawable size has just become `outputSize` (the renderer knows it already). The
-    // art `scene` shows and the renderer lacks at that size goes to workers at once, each picture on a
-    // thread of its own and a large one cut into strips, unless the renderer's next frame stretches the old
-    // art (a window above Renderer::sharpAtOnceMaxPixels). Art asked for at an earlier size is let go.
+    // art `scene` shows and the renderer lacks at that size goes to workers at once, a large picture on a
+    // worker of its own and cut into strips, the small ones together on one more, unless the renderer's next
+    // frame stretches the old art (a window above Renderer::sharpAtOnceMaxPixels). Art asked for at an
+    // earlier size is let go.
     void start(const Scene& scene, std::pair<int, int> outputSize);
 
     // Loop, before a frame is drawn at `outputSize`: waits for the art asked for at that size and hands it
@@ -45,6 +46,8 @@ private:
         int left = 0;
         std::vector<std::pair<Renderer::ArtNeed, std::optional<RasterPixels>>> drawn;
     };
+    // Draws `needs` one after another on a worker, into `batch`.
+    void draw(const std::shared_ptr<Batch>& batch, std::vector<Renderer::ArtNeed> needs);
     void adopt(std::shared_ptr<Batch> batch);
 
     Renderer& renderer_;
