@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #include "desktop/sdl_painter.h"
 
@@ -48,8 +49,26 @@ void ResizeArt::start(const Scene& scene, std::pair<int, int> outputSize) {
     }
 }
 
+// The pictures of a batch one worker owes: those it never draws (no thread could be started for it, or
+// drawing failed half-way) are counted off when the job goes, so a frame waiting for them is never stuck.
+struct ResizeArt::Owed {
+    Owed(std::shared_ptr<Batch> of, int pictures) : batch(std::move(of)), left(pictures) {}
+    Owed(const Owed&) = delete;
+    Owed& operator=(const Owed&) = delete;
+    std::shared_ptr<Batch> batch;
+    int left;
+    ~Owed() {
+        {
+            std::lock_guard lock(batch->mutex);
+            batch->left -= left;
+        }
+        batch->done.notify_all();
+    }
+};
+
 void ResizeArt::draw(const std::shared_ptr<Batch>& batch, std::vector<Renderer::ArtNeed> needs) {
-    queue_.runOffLoop([this, batch, needs = std::move(needs), packs = renderer_.packsArt(),
+    auto owed = std::make_shared<Owed>(batch, static_cast<int>(needs.size()));
+    queue_.runOffLoop([this, batch, owed, needs = std::move(needs), packs = renderer_.packsArt(),
                        premultiplied = renderer_.blendsPremultiplied()] {
         for (const Renderer::ArtNeed& need : needs) {
             std::optional<RasterPixels> drawn;
@@ -60,6 +79,7 @@ void ResizeArt::draw(const std::shared_ptr<Batch>& batch, std::vector<Renderer::
                 std::lock_guard lock(batch->mutex);
                 batch->drawn.emplace_back(need, std::move(drawn));
                 --batch->left;
+                --owed->left;
             }
             batch->done.notify_all();
         }

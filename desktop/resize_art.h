@@ -46,6 +46,7 @@ private:
         int left = 0;
         std::vector<std::pair<Renderer::ArtNeed, std::optional<RasterPixels>>> drawn;
     };
+    struct Owed;
     // Draws `needs` one after another on a worker, into `batch`.
     void draw(const std::shared_ptr<Batch>& batch, std::vector<Renderer::ArtNeed> needs);
     void adopt(std::shared_ptr<Batch> batch);
