@@ -22,6 +22,7 @@
 #include "desktop/mixer_sound.h"
 #include "desktop/plain_file.h"
 #include "desktop/renderer_choice.h"
+#include "desktop/resize_art.h"
 #include "desktop/save_store.h"
 #include "desktop/script.h"
 #include "desktop/script_player.h"
@@ -113,6 +114,7 @@ public:
           stage_(session_.stage()),
           renderer_(sdl_, layout_, catalogue_, assets_, config.fonts, svgFonts),
           artAhead_(renderer_, queue_, assets_, svgFonts, layout_, catalogue_),
+          resizeArt_(renderer_, queue_, assets_, svgFonts),
           keyboard_(session_, houseAds_, browser_, config.settings.fullEditionUrl) {
         // A right code: the solved level as it stands is kept for its lock to open over. A script sees
         // frames only in its shots, so it keeps one only when a shot falls inside the opening.
@@ -183,6 +185,7 @@ private:
     void tick();
     void drawIfChanged(bool force);
     void updateOutputSize();
+    std::pair<int, int> outputSize() const;  // the drawable size, in pixels
     void rasterAhead();
     bool playersMove(const SDL_Event& e);
     FrameLayer layer() const;
@@ -227,6 +230,7 @@ private:
     Stage& stage_;                   // the session's
     Renderer renderer_;
     ArtAhead artAhead_;
+    ResizeArt resizeArt_;
     std::optional<std::pair<int, int>> pointerAt_;  // where the pointer was last seen in the window
     Uint32 wakeEvent_ = 0;
     bool partialFrames_ = false;
@@ -306,6 +310,12 @@ void App::holdAt(std::optional<SDL_Point> point, bool down) {
 void App::updateOutputSize() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0 && w > 0 && h > 0) renderer_.setOutputSize(w, h);
+}
+
+std::pair<int, int> App::outputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    return {w, h};
 }
 
 bool App::tapIfShown(const std::string& path) {
@@ -482,8 +492,11 @@ void App::handleEvent(const SDL_Event& e) {
                 updateOutputSize();
                 renderer_.forgetShownFrame();
                 lastDrawn_.reset();
+                // The new size's art is drawn by workers while SDL makes the window's new surface.
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    resizeArt_.start(sceneOf(layer()), outputSize());
                 if (partialFrames_ && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    gameWindow_.takeSurfacePages();
+                    gameWindow_.takeSurfacePages(queue_);
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -521,6 +534,7 @@ void App::rasterAhead() {
 void App::drawIfChanged(bool force) {
     std::pair shown{stage_.revision(), layer()};
     if (!force && shown == lastDrawn_) return;
+    resizeArt_.handOver(outputSize());
     const SDL_Rect changed = renderer_.draw(sceneOf(shown.second));
     if (partialFrames_) {
         // Only the area that changed goes to the display.

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <string_view>
+#include <utility>
 
 #include "app/layout.h"
 #include "desktop/command_line.h"
@@ -172,14 +174,21 @@ void GameWindow::present(const SDL_Rect& area) {
     SDL_UpdateWindowSurfaceRects(window_, &area, 1);
 }
 
-void GameWindow::takeSurfacePages() {
+void GameWindow::takeSurfacePages(frontend::LoopQueue& queue) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || !surface->pixels) return;
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<std::uintptr_t>(surface->pixels) & ~(page - 1);
     const auto end = reinterpret_cast<std::uintptr_t>(surface->pixels) +
                      static_cast<std::uintptr_t>(surface->pitch) * static_cast<std::uintptr_t>(surface->h);
-    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);  // a hint: failing is fine
+    const std::uintptr_t middle = start + ((end - start) / 2 & ~(page - 1));
+    // Only a hint, failing is fine: it takes pages, it writes none, so a surface SDL has let go meanwhile
+    // (another resize) costs nothing but the time.
+    for (const auto& [from, to] : {std::pair{start, middle}, std::pair{middle, end}})
+        queue.runOffLoop([from, to] {
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+            return std::function<void()>();
+        });
 }
 
 void GameWindow::rememberWindowed() {

@@ -12,6 +12,7 @@
 #include "desktop/loading_art_ahead.h"
 #include "desktop/svg_raster.h"
 #include "desktop/window_state.h"
+#include "frontend/loop_queue.h"
 
 namespace pictolock::desktop {
 
@@ -54,8 +55,9 @@ public:
     // Sends the area of a frame drawn in software into the window's surface to the display.
     void present(const SDL_Rect& area);
     // A new size brings a new window surface in fresh shared memory, which the next frame writes all over:
-    // its pages are taken in one call rather than one fault at a time as the frame reaches them.
-    void takeSurfacePages();
+    // its pages are taken by workers, a half each, rather than one fault at a time as the frame reaches them,
+    // while the loop goes on to the frame (whose writes find them taken, or take those not yet).
+    void takeSurfacePages(frontend::LoopQueue& queue);
 
     // Notes the window's size and place while it is an ordinary window.
     void rememberWindowed();

@@ -21,19 +21,6 @@ constexpr std::size_t maxOpenFonts = 16;
 constexpr int bandRows = 64;  // the rows of packed art drawn at a time
 constexpr int mostRasterThreads = 4;
 
-// How many threads a picture drawn on the loop (which the player is waiting for) is cut up for: the
-// processors this program may run on, at most four.
-int rasterThreads() {
-    static const int threads = [] {
-        int cpus = static_cast<int>(std::thread::hardware_concurrency());
-#ifdef __linux__
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-#endif
-        return std::clamp(cpus, 1, mostRasterThreads);
-    }();
-    return threads;
-}
 // The keyboard's frame: a thick ink edge with a sun-coloured ring inside it, in design pixels.
 constexpr std::uint32_t focusInk = 0x2B2D42;
 constexpr std::uint32_t focusSun = 0xFFD166;
@@ -69,6 +56,18 @@ Font open(const std::string& file, int size) {
 }
 
 }  // namespace
+
+int rasterThreads() {
+    static const int threads = [] {
+        int cpus = static_cast<int>(std::thread::hardware_concurrency());
+#ifdef __linux__
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+#endif
+        return std::clamp(cpus, 1, mostRasterThreads);
+    }();
+    return threads;
+}
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, AssetStore& assets, FontFiles fonts, const SvgFonts& svgFonts)
     : renderer_(renderer), assets_(assets), fontFiles_(std::move(fonts)), svgFonts_(svgFonts) {

@@ -23,6 +23,10 @@ struct FontFiles {
     std::string bold;     // DejaVu Sans Bold
 };
 
+// How many threads a picture the player is waiting for is cut up for: the processors this program may run
+// on, at most four.
+int rasterThreads();
+
 // One face of the text's font at one pixel size.
 struct Font {
     struct Close {
