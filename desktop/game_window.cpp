@@ -184,9 +184,10 @@ void GameWindow::takeSurfacePages(frontend::LoopQueue& queue) {
     const std::uintptr_t middle = start + ((end - start) / 2 & ~(page - 1));
     // Only a hint, failing is fine: it takes pages, it writes none, so a surface SDL has let go meanwhile
     // (another resize) costs nothing but the time.
-    for (const auto& [from, to] : {std::pair{start, middle}, std::pair{middle, end}})
-        queue.runOffLoop([from, to] {
-            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    for (const std::pair<std::uintptr_t, std::uintptr_t>& half :
+         {std::pair{start, middle}, std::pair{middle, end}})
+        queue.runOffLoop([half] {
+            ::madvise(reinterpret_cast<void*>(half.first), half.second - half.first, MADV_POPULATE_WRITE);
             return std::function<void()>();
         });
 }
