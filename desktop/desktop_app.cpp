@@ -526,9 +526,7 @@ void App::tick() {
 
 // The art of the screens one step away, rastered ahead; at a new window size only once the window is still.
 void App::rasterAhead() {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdl_, &w, &h);
-    artAhead_.gather(stage_, {w, h}, wantsTicks(), session_.game().state().levelNumberReached);
+    artAhead_.gather(stage_, outputSize(), wantsTicks(), session_.game().state().levelNumberReached);
 }
 
 void App::drawIfChanged(bool force) {

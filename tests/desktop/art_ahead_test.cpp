@@ -12,6 +12,7 @@
 
 #include "app/game.h"
 #include "frontend/scene.h"
+#include "tests/desktop/drawing_window.h"
 
 namespace pictolock::desktop {
 namespace {
@@ -22,17 +23,13 @@ const std::string fontDir = "/usr/share/fonts/truetype/dejavu/";
 class ArtAheadTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("art ahead", 0, 0, designWidth, designHeight, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        ASSERT_NE(sdl_, nullptr) << SDL_GetError();
+        ASSERT_TRUE(window_.open("art ahead")) << SDL_GetError();
         std::ifstream in(std::string(PICTOLOCK_SOURCE_ASSET_DIR) + "/layout.txt");
         std::stringstream text;
         text << in.rdbuf();
         layout_ = *Layout::parse(text.str()).layout;
         renderer_ = std::make_unique<Renderer>(
-            sdl_, layout_, catalogue_, assets_,
+            window_.sdl(), layout_, catalogue_, assets_,
             FontFiles{fontDir + "DejaVuSans.ttf", fontDir + "DejaVuSans-Bold.ttf"}, svgFonts_);
         renderer_->setOutputSize(designWidth, designHeight);
         ahead_ = std::make_unique<ArtAhead>(*renderer_, queue_, assets_, svgFonts_, layout_, catalogue_);
@@ -41,9 +38,6 @@ protected:
         queue_.waitForJobs();
         ahead_.reset();
         renderer_.reset();
-        if (sdl_) SDL_DestroyRenderer(sdl_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     // Gathers for `label` (the intro unless said) and lets the worker raster everything it was given, one
@@ -69,8 +63,7 @@ protected:
         return renderer_->missingArt(frontend::composeScene(stage, layout_, catalogue_, {})).size();
     }
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdl_ = nullptr;
+    DrawingWindow window_;  // first in, last out: the renderer goes before it
     Layout layout_;
     LevelCatalogue catalogue_;
     AssetStore assets_{PICTOLOCK_SOURCE_ASSET_DIR};

@@ -19,6 +19,7 @@
 #include "desktop/svg_raster.h"
 #include "frontend/scene.h"
 #include "levels/lock_paths.h"
+#include "tests/desktop/drawing_window.h"
 
 namespace pictolock::desktop {
 namespace {
@@ -86,16 +87,8 @@ struct Frame {
 class RendererTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("renderer test", 0, 0, designWidth, designHeight, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        ASSERT_NE(sdl, nullptr) << SDL_GetError();
-    }
-    void TearDown() override {
-        if (sdl) SDL_DestroyRenderer(sdl);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
+        ASSERT_TRUE(window_.open("renderer test")) << SDL_GetError();
+        sdl = window_.sdl();
     }
 
     // Whatever `draw` puts into a drawable area of `width` x `height` pixels.
@@ -126,8 +119,8 @@ protected:
         });
     }
 
-    SDL_Renderer* sdl = nullptr;
-    SDL_Window* window_ = nullptr;
+    DrawingWindow window_;
+    SDL_Renderer* sdl = nullptr;  // the window's
 };
 
 Layout parsed(const std::string& text) {
@@ -356,11 +349,18 @@ TEST_F(RendererTest, TheShadowShowsOnlyWhileItFadesOut) {
     EXPECT_EQ(drawAt(screen.renderer, screen.scene()).count(white), 720 * 1280) << "once it has faded";
 }
 
+// An animation "reel" of four frames over two pictures, red then blue.
+struct ReelScreen : TestScreen {
+    explicit ReelScreen(SDL_Renderer* sdl)
+        : TestScreen(sdl, "reel 100 200 300 400 art=t/reel-{n}.svg frames=2 z=30\n",
+                     {{.name = "reel", .kind = ControlKind::Animation, .frameCount = 4}}) {
+        assets.keep("t/reel-1.svg", solid("#FF0000"));
+        assets.keep("t/reel-2.svg", solid("#0000FF"));
+    }
+};
+
 TEST_F(RendererTest, ThePictureAnAnimationTurnsToNextIsAskedForAtItsBoxesPixels) {
-    TestScreen screen(sdl, "reel 100 200 300 400 art=t/reel-{n}.svg frames=2 z=30\n",
-                      {{.name = "reel", .kind = ControlKind::Animation, .frameCount = 4}});
-    screen.assets.keep("t/reel-1.svg", solid("#FF0000"));
-    screen.assets.keep("t/reel-2.svg", solid("#0000FF"));
+    ReelScreen screen(sdl);
     Control& reel = screen.stage.at("reel");
     drawAt(screen.renderer, screen.scene(), 360, 640);
     EXPECT_EQ(screen.renderer.nextAnimationFrame(), std::nullopt) << "before it plays";
@@ -555,8 +555,7 @@ TEST_F(RendererTest, TheOpeningOutlivesTheSdlRendererItsSnapshotWasTakenWith) {
     game.show("L3");
     // A new size brings a new SDL renderer (the window's own pixels on X11), whose textures die with it.
     game.renderer.releaseTextures();
-    SDL_DestroyRenderer(sdl);
-    sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    sdl = window_.newRenderer();
     ASSERT_NE(sdl, nullptr) << SDL_GetError();
     game.renderer.useSdlRenderer(sdl, nullptr);
     ASSERT_TRUE(game.renderer.hasSnapshot());
@@ -681,10 +680,7 @@ TEST_F(RendererTest, APartialFrameDrawsOnlyWhereItDiffersAndLeavesTheSamePixelsA
 }
 
 TEST_F(RendererTest, APartialFrameOfTheSameSceneReplacesTheAnimationsStandInOnceItsNextPictureComes) {
-    TestScreen screen(sdl, "reel 100 200 300 400 art=t/reel-{n}.svg frames=2 z=30\n",
-                      {{.name = "reel", .kind = ControlKind::Animation, .frameCount = 4}});
-    screen.assets.keep("t/reel-1.svg", solid("#FF0000"));
-    screen.assets.keep("t/reel-2.svg", solid("#0000FF"));
+    ReelScreen screen(sdl);
     Control& reel = screen.stage.at("reel");
     reel.play();
     KeptPixels window(sdl, screen.renderer);

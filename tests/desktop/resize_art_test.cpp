@@ -12,6 +12,7 @@
 
 #include "app/game.h"
 #include "frontend/scene.h"
+#include "tests/desktop/drawing_window.h"
 
 namespace pictolock::desktop {
 namespace {
@@ -23,16 +24,8 @@ using Size = std::pair<int, int>;
 class ResizeArtTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("resize art test", 0, 0, designWidth, designHeight, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        ASSERT_NE(sdl_, nullptr) << SDL_GetError();
-    }
-    void TearDown() override {
-        if (sdl_) SDL_DestroyRenderer(sdl_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
+        ASSERT_TRUE(window_.open("resize art test")) << SDL_GetError();
+        sdl_ = window_.sdl();
     }
 
     struct Screen {
@@ -100,8 +93,8 @@ protected:
         return frame(fresh, size);
     }
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdl_ = nullptr;
+    DrawingWindow window_;
+    SDL_Renderer* sdl_ = nullptr;  // the window's
 };
 
 constexpr Size opened{972, 1728}, designSize{designWidth, designHeight}, smaller{540, 960};
