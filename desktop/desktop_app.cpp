@@ -566,7 +566,10 @@ int App::play(LoadingArtAhead* ahead) {
         // (the lock's final opening frame, say): the still picture is drawn before the loop sleeps.
         if (!ticking) drawIfChanged(false);
         std::optional<double> wakeAt;
-        if (ticking) wakeAt = nextTick;
+        // An animation drawn frame by frame holds each picture for a few ticks: the loop sleeps through them
+        // and runs them together when the last is due.
+        int held = ticking && ticksWanted_ == 0 ? session_.ticksHeld() : 1;
+        if (ticking) wakeAt = nextTick + (held - 1) * frameMs;
         // The sharp frame after a resize's stretched one: as soon as no other event waits, not a tick later.
         if (renderer_.wantsSharperFrame()) wakeAt = static_cast<double>(clock_->now().count());
         // A notice needs no ticks while it stands, only a frame when it goes.
@@ -582,16 +585,23 @@ int App::play(LoadingArtAhead* ahead) {
             if (!got) SDL_Delay(20);  // SDL could not wait; never spin
         }
         if (!ticking) nextTick = static_cast<double>(clock_->now().count());
-        if (got) handleEvents(&e);
+        if (got) {
+            handleEvents(&e);
+            held = ticksWanted_ == 0 ? session_.ticksHeld() : 1;  // what the player did may move at once
+        }
         if (exit_.requested) break;  // nothing queued behind the exit is handled
         queue_.runPosted();
         timers_.fireDue();
         afterScreenChange();  // a timer or a worker's answer may have moved to another screen
         const double now = static_cast<double>(clock_->now().count());
         if (wantsTicks() && now >= nextTick) {
-            tick();
-            nextTick =
-                std::max(nextTick + frameMs, now - frameMs);  // a long stall skips frames, never bursts
+            // The held ticks that are due; any but the last would show nothing new.
+            const std::string screen = stage_.screen();
+            for (int run = 0; run < held && now >= nextTick && stage_.screen() == screen; ++run) {
+                tick();
+                nextTick += frameMs;
+            }
+            nextTick = std::max(nextTick, now - frameMs);  // a long stall skips frames, never bursts
         }
         drawIfChanged(false);
         artAhead_.askNextFrame(stage_);

@@ -1,6 +1,8 @@
 // The game wired to a window front end, with its answer cues, notices and the loop's reasons to tick.
 #include "frontend/play_session.h"
 
+#include <algorithm>
+
 #include "frontend/draw_list.h"
 
 namespace pictolock::frontend {
@@ -83,6 +85,25 @@ TickReason PlaySession::tickReason() const {
     for (const DrawItem& item : drawList(stage_, layout_, catalogue()))
         if (item.control->playing()) return TickReason::Animation;
     return TickReason::None;
+}
+
+int PlaySession::ticksHeld() const {
+    if (cues_.moving(clock_.now()) || game_->state().levelChanged) return 1;
+    std::optional<int> held;
+    for (const DrawItem& item : drawList(stage_, layout_, catalogue())) {
+        const Control& control = *item.control;
+        if (!control.playing()) continue;
+        const LayoutEntry* entry = item.place.entry;
+        if (!entry || entry->frames == 0 || entry->animate != Animate::None) return 1;
+        // Up to the tick that shows another picture, or that reaches the last frame, whichever comes first.
+        const int count = control.frameCount();
+        const std::string now = item.place.artForFrame(control.currentFrame(), count);
+        int frame = control.currentFrame() + 1;
+        while (frame < count && item.place.artForFrame(frame, count) == now) ++frame;
+        const int ticks = std::max(1, frame - control.currentFrame());
+        held = held ? std::min(*held, ticks) : ticks;
+    }
+    return held.value_or(1);
 }
 
 std::optional<Millis> PlaySession::nextWake() const {

@@ -87,6 +87,11 @@ public:
     FrameLayer layer() const;
     // Why the loop must tick now; TickReason::None when it may sleep until the next event or `nextWake`.
     TickReason tickReason() const;
+    // How many ticks from now on leave the picture as it is, the last of them included: an animation drawn
+    // frame by frame holds each of its pictures for several ticks, which the loop may sleep through and run
+    // together once the last is due. 1 whenever a tick may change what is shown (an answer cue, the hint
+    // refresh after a screen entry, a fade or pop, an animation's last frame, where the intro moves on).
+    int ticksHeld() const;
     // The next moment something shown changes by itself without ticks (a notice going); nothing if none.
     std::optional<Millis> nextWake() const;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -76,6 +77,47 @@ TEST_F(PlaySessionTest, TheIntroTicksThenAStillMenuLetsTheLoopSleep) {
     playToMenu();
     EXPECT_EQ(session.tickReason(), TickReason::None);
     EXPECT_EQ(session.nextWake(), std::nullopt);
+}
+
+TEST_F(PlaySessionTest, TheIntroHoldsEachPictureForTicksTheLoopMaySleepThrough) {
+    frames(1);
+    const auto scene = [&] { return composeScene(session.stage(), layout, session.catalogue(), session.layer()); };
+    const int startFrame = session.stage().find("nameMC")->currentFrame();
+    int ticks = 0, longestHold = 0;
+    while (session.stage().screen() != ScreenId::menu().name()) {
+        ASSERT_LT(ticks, 600) << "the intro never ended";
+        const int held = session.ticksHeld();
+        ASSERT_GE(held, 1);
+        longestHold = std::max(longestHold, held);
+        const Scene before = scene();
+        for (int i = 1; i < held; ++i) {
+            frames(1);
+            ++ticks;
+            ASSERT_EQ(session.stage().screen(), ScreenId::intro().name()) << "moved on inside a hold";
+            ASSERT_EQ(scene(), before) << "a held tick changed the picture, " << i << " of " << held;
+        }
+        frames(1);
+        ++ticks;
+    }
+    EXPECT_GE(longestHold, 3) << "every picture is held for a few ticks";
+    // Held or not, the intro moves on on the tick that shows its last frame.
+    EXPECT_EQ(ticks, introFrameCount - startFrame);
+}
+
+TEST_F(PlaySessionTest, WhatMovesEveryTickHoldsNothing) {
+    playToMenu();
+    tap("buttonStart");
+    EXPECT_EQ(session.ticksHeld(), 1) << "the hint refresh after a screen entry";
+    frames(1);
+    dial(*session.catalogue().levelByNumber(1), session.catalogue().levelByNumber(1)->answer);
+    ASSERT_EQ(session.tickReason(), TickReason::AnswerCue);
+    EXPECT_EQ(session.ticksHeld(), 1) << "the lock opens";
+    clock.advanceTo(clock.now() + AnswerCues::openingLength);
+    tap("buttonMenu");
+    frames(1);
+    tap("buttonInfo");
+    ASSERT_EQ(session.tickReason(), TickReason::Animation);
+    EXPECT_EQ(session.ticksHeld(), 1) << "the info page pops in";
 }
 
 TEST_F(PlaySessionTest, AScreenEntryWantsTheTickThatBringsTheHintControls) {
