@@ -17,31 +17,52 @@ void LoopQueue::post(std::function<void()> work) {
 }
 
 void LoopQueue::runOffLoop(std::function<std::function<void()>()> job) {
-    {
-        std::lock_guard lock(mutex_);
-        ++inFlight_;
+    std::lock_guard lock(mutex_);
+    ++inFlight_;
+    jobs_.push_back(std::move(job));
+    // A worker's thread, its stack and its memory cost more to start than a small picture takes to draw, and
+    // a launch hands out a few dozen such jobs: they go to the workers that have finished theirs.
+    if (waitingWorkers_ >= jobs_.size()) {
+        jobWaiting_.notify_one();
+        return;
     }
-    const auto finish = [this](std::function<void()> then) {
+    try {
+        workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        // No thread could be started. A busy worker takes the job when it is done; with none, the job is
+        // dropped rather than left in flight for ever.
+        if (workers_.empty()) {
+            jobs_.pop_back();
+            --inFlight_;
+            if (wakeUp_) wakeUp_();
+            idle_.notify_all();
+        }
+    }
+}
+
+void LoopQueue::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++waitingWorkers_;
+        jobWaiting_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
+        --waitingWorkers_;
+        if (jobs_.empty()) return;  // the queue is going
+        auto job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        std::function<void()> then;
+        try {
+            then = job();
+        } catch (...) {
+            // A job that fails brings nothing back; the loop must still see it end.
+        }
+        job = nullptr;  // what the job holds goes now, off the loop
+        lock.lock();
         // Everything happens under the lock, so once the count drops the queue may go at once.
-        std::lock_guard lock(mutex_);
         if (then) posted_.push_back(std::move(then));
         --inFlight_;
         if (wakeUp_) wakeUp_();
         idle_.notify_all();
-    };
-    try {
-        std::thread([job = std::move(job), finish] {
-            std::function<void()> then;
-            try {
-                then = job();
-            } catch (...) {
-                // A job that fails brings nothing back; the loop must still see it end.
-            }
-            finish(std::move(then));
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread could be started: the job is dropped rather than left in flight for ever.
-        finish(nullptr);
     }
 }
 
@@ -76,6 +97,12 @@ LoopQueue::~LoopQueue() {
         wakeUp_ = nullptr;
     }
     waitForJobs();
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    jobWaiting_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
 }
 
 }  // namespace pictolock::frontend

@@ -6,6 +6,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace pictolock::frontend {
 
@@ -15,7 +17,8 @@ public:
     void post(std::function<void()> work);
 
     // Any thread: starts `job` on a worker thread; whatever it returns to run afterwards is posted to the
-    // loop. While it runs the job counts as in flight.
+    // loop. While it runs the job counts as in flight. A worker that has finished waits for the next job, and
+    // a job that finds none waiting gets a thread of its own, so no job ever queues behind another.
     void runOffLoop(std::function<std::function<void()>()> job);
 
     // Loop thread: runs the work posted so far (not what that work posts in turn); answers whether any ran.
@@ -31,14 +34,22 @@ public:
     // post or block.
     void setWakeUp(std::function<void()> wakeUp);
 
-    ~LoopQueue();  // waits for the jobs in flight
+    ~LoopQueue();  // waits for the jobs in flight, then ends the workers
 
 private:
+    void work();
+
     mutable std::mutex mutex_;
     std::condition_variable idle_;
     std::deque<std::function<void()>> posted_;
     std::size_t inFlight_ = 0;
     std::function<void()> wakeUp_;
+    // Jobs no worker has taken yet, the workers waiting for one, and every worker started.
+    std::deque<std::function<std::function<void()>()>> jobs_;
+    std::condition_variable jobWaiting_;
+    std::size_t waitingWorkers_ = 0;
+    bool ending_ = false;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace pictolock::frontend
