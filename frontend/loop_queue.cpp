@@ -27,11 +27,12 @@ void LoopQueue::runOffLoop(std::function<std::function<void()>()> job) {
         return;
     }
     try {
-        workers_.emplace_back([this] { work(); });
+        std::thread([this] { work(); }).detach();
+        ++liveWorkers_;
     } catch (const std::system_error&) {
         // No thread could be started. A busy worker takes the job when it is done; with none, the job is
         // dropped rather than left in flight for ever.
-        if (workers_.empty()) {
+        if (liveWorkers_ == 0) {
             jobs_.pop_back();
             --inFlight_;
             if (wakeUp_) wakeUp_();
@@ -44,9 +45,13 @@ void LoopQueue::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++waitingWorkers_;
-        jobWaiting_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
+        jobWaiting_.wait_for(lock, workerIdleLife, [this] { return ending_ || !jobs_.empty(); });
         --waitingWorkers_;
-        if (jobs_.empty()) return;  // the queue is going
+        if (jobs_.empty()) {  // no job came, or the queue is going
+            --liveWorkers_;
+            workerGone_.notify_all();
+            return;  // the lock goes last: the queue may be gone the moment it is free
+        }
         auto job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
@@ -97,12 +102,10 @@ LoopQueue::~LoopQueue() {
         wakeUp_ = nullptr;
     }
     waitForJobs();
-    {
-        std::lock_guard lock(mutex_);
-        ending_ = true;
-    }
+    std::unique_lock lock(mutex_);
+    ending_ = true;
     jobWaiting_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    workerGone_.wait(lock, [this] { return liveWorkers_ == 0; });
 }
 
 }  // namespace pictolock::frontend

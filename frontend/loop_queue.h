@@ -6,8 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
-#include <vector>
+#include <chrono>
 
 namespace pictolock::frontend {
 
@@ -17,8 +16,9 @@ public:
     void post(std::function<void()> work);
 
     // Any thread: starts `job` on a worker thread; whatever it returns to run afterwards is posted to the
-    // loop. While it runs the job counts as in flight. A worker that has finished waits for the next job, and
-    // a job that finds none waiting gets a thread of its own, so no job ever queues behind another.
+    // loop. While it runs the job counts as in flight. A worker that has finished waits a moment for the next
+    // job (`workerIdleLife`), and a job that finds none waiting gets a thread of its own, so no job ever
+    // queues behind another and a still game keeps no worker.
     void runOffLoop(std::function<std::function<void()>()> job);
 
     // Loop thread: runs the work posted so far (not what that work posts in turn); answers whether any ran.
@@ -36,6 +36,9 @@ public:
 
     ~LoopQueue();  // waits for the jobs in flight, then ends the workers
 
+    // Long enough to span the gaps between the jobs of a burst (the intro's pictures come every 67 ms).
+    static constexpr std::chrono::milliseconds workerIdleLife{250};
+
 private:
     void work();
 
@@ -44,12 +47,13 @@ private:
     std::deque<std::function<void()>> posted_;
     std::size_t inFlight_ = 0;
     std::function<void()> wakeUp_;
-    // Jobs no worker has taken yet, the workers waiting for one, and every worker started.
+    // Jobs no worker has taken yet, the workers waiting for one, and the workers alive.
     std::deque<std::function<std::function<void()>()>> jobs_;
     std::condition_variable jobWaiting_;
+    std::condition_variable workerGone_;
     std::size_t waitingWorkers_ = 0;
+    std::size_t liveWorkers_ = 0;
     bool ending_ = false;
-    std::vector<std::thread> workers_;
 };
 
 }  // namespace pictolock::frontend

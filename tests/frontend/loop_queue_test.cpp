@@ -6,11 +6,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
+#include <iterator>
 #include <thread>
 
 namespace pictolock::frontend {
 namespace {
+
+// The phone edition is built without threads and never hands work off its loop: nothing to try there.
+#ifndef __EMSCRIPTEN__
+
+std::size_t threadsOfThisProcess() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
 
 // Runs the loop's side until `done` holds, as a loop that is woken for each answer would.
 template <typename Done>
@@ -77,6 +87,19 @@ TEST(LoopQueue, AJobNeverWaitsBehindABusyOne) {
     EXPECT_TRUE(slowDone);
 }
 
+TEST(LoopQueue, AStillGameKeepsNoWorker) {
+    LoopQueue queue;
+    const std::size_t before = threadsOfThisProcess();
+    queue.runOffLoop([] { return std::function<void()>(); });
+    queue.waitForJobs();
+    std::size_t now = threadsOfThisProcess();
+    for (int i = 0; i < 100 && now > before; ++i) {
+        std::this_thread::sleep_for(LoopQueue::workerIdleLife / 10);
+        now = threadsOfThisProcess();
+    }
+    EXPECT_EQ(now, before) << "the idle worker ended";
+}
+
 TEST(LoopQueue, GoingWaitsForTheJobsInFlight) {
     std::atomic<bool> finished = false;
     {
@@ -89,6 +112,8 @@ TEST(LoopQueue, GoingWaitsForTheJobsInFlight) {
     }
     EXPECT_TRUE(finished);
 }
+
+#endif
 
 }  // namespace
 }  // namespace pictolock::frontend
