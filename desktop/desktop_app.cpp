@@ -182,6 +182,7 @@ private:
 
     // Ticking and drawing.
     bool wantsTicks() const;
+    int ticksHeld() const;  // the session's, with the pictures this window draws alike
     void tick();
     void drawIfChanged(bool force);
     void updateOutputSize();
@@ -518,6 +519,12 @@ bool App::wantsTicks() const {
            session_.tickReason() != frontend::TickReason::None;
 }
 
+int App::ticksHeld() const {
+    return session_.ticksHeld([this](const std::string& picture, const std::string& other) {
+        return renderer_.drawnAlike(picture, other);
+    });
+}
+
 void App::tick() {
     session_.tick();
     if (ticksWanted_ > 0) --ticksWanted_;
@@ -568,7 +575,7 @@ int App::play(LoadingArtAhead* ahead) {
         std::optional<double> wakeAt;
         // An animation drawn frame by frame holds each picture for a few ticks: the loop sleeps through them
         // and runs them together when the last is due.
-        int held = ticking && ticksWanted_ == 0 ? session_.ticksHeld() : 1;
+        int held = ticking && ticksWanted_ == 0 ? ticksHeld() : 1;
         if (ticking) wakeAt = nextTick + (held - 1) * frameMs;
         // The sharp frame after a resize's stretched one: as soon as no other event waits, not a tick later.
         if (renderer_.wantsSharperFrame()) wakeAt = static_cast<double>(clock_->now().count());
@@ -587,7 +594,7 @@ int App::play(LoadingArtAhead* ahead) {
         if (!ticking) nextTick = static_cast<double>(clock_->now().count());
         if (got) {
             handleEvents(&e);
-            held = ticksWanted_ == 0 ? session_.ticksHeld() : 1;  // what the player did may move at once
+            held = ticksWanted_ == 0 ? ticksHeld() : 1;  // what the player did may move at once
         }
         if (exit_.requested) break;  // nothing queued behind the exit is handled
         queue_.runPosted();

@@ -1,12 +1,12 @@
 // A front end loop's inbox: work handed over from other threads (or from inside a call) to run on the loop.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <chrono>
 
 namespace pictolock::frontend {
 

@@ -50,7 +50,8 @@ TEST(LoopQueue, AJobRunsOffTheLoopAndItsAnswerOnTheLoop) {
 
 TEST(LoopQueue, AFinishedWorkerTakesTheNextJob) {
     LoopQueue queue;
-    // Each job counts the jobs its thread has run; a thread started afresh for every job would count 1 each time.
+    // Each job counts the jobs its thread has run; a thread started afresh for every job would count 1 each
+    // time.
     thread_local int jobsOnThisThread = 0;
     int mostOnOneThread = 0;
     for (int i = 0; i < 5; ++i) {
@@ -75,9 +76,7 @@ TEST(LoopQueue, AJobNeverWaitsBehindABusyOne) {
         slowDone = true;
         return std::function<void()>();
     });
-    queue.runOffLoop([&] {
-        return std::function<void()>([&] { quickDone = true; });
-    });
+    queue.runOffLoop([&] { return std::function<void()>([&] { quickDone = true; }); });
     turnLoopUntil(queue, [&] { return quickDone.load(); });
     EXPECT_TRUE(quickDone) << "the second job finished while the first still ran";
     EXPECT_FALSE(slowDone);

@@ -81,7 +81,9 @@ TEST_F(PlaySessionTest, TheIntroTicksThenAStillMenuLetsTheLoopSleep) {
 
 TEST_F(PlaySessionTest, TheIntroHoldsEachPictureForTicksTheLoopMaySleepThrough) {
     frames(1);
-    const auto scene = [&] { return composeScene(session.stage(), layout, session.catalogue(), session.layer()); };
+    const auto scene = [&] {
+        return composeScene(session.stage(), layout, session.catalogue(), session.layer());
+    };
     const int startFrame = session.stage().find("nameMC")->currentFrame();
     int ticks = 0, longestHold = 0;
     while (session.stage().screen() != ScreenId::menu().name()) {
@@ -102,6 +104,16 @@ TEST_F(PlaySessionTest, TheIntroHoldsEachPictureForTicksTheLoopMaySleepThrough) 
     EXPECT_GE(longestHold, 3) << "every picture is held for a few ticks";
     // Held or not, the intro moves on on the tick that shows its last frame.
     EXPECT_EQ(ticks, introFrameCount - startFrame);
+}
+
+TEST_F(PlaySessionTest, PicturesTheWindowDrawsAlikeAreHeldTogetherUntilTheLastFrame) {
+    frames(1);
+    const Control& intro = *session.stage().find("nameMC");
+    const int fromHere = introFrameCount - intro.currentFrame();
+    const auto allAlike = [](const std::string&, const std::string&) { return true; };
+    EXPECT_EQ(session.ticksHeld(allAlike), fromHere) << "up to the last frame, where the intro moves on";
+    const auto noneAlike = [](const std::string&, const std::string&) { return false; };
+    EXPECT_EQ(session.ticksHeld(noneAlike), session.ticksHeld());
 }
 
 TEST_F(PlaySessionTest, WhatMovesEveryTickHoldsNothing) {
