@@ -25,10 +25,8 @@ struct PicturedParts {
         Box box;
         double opacity = 1.0;       // 0..1
         std::optional<Box> clip{};  // only this box of it shows, in its own units from its box's corner
-        bool operator==(const Part&) const = default;
     };
     std::vector<Part> parts;
-    bool operator==(const PicturedParts&) const = default;
 };
 
 // The pictures a parts list describes, by file. Its lines, after any `#` comments:

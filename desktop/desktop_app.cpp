@@ -182,7 +182,6 @@ private:
 
     // Ticking and drawing.
     bool wantsTicks() const;
-    int ticksHeld() const;  // the session's, with the pictures this window draws alike
     void tick();
     void drawIfChanged(bool force);
     void updateOutputSize();
@@ -519,12 +518,6 @@ bool App::wantsTicks() const {
            session_.tickReason() != frontend::TickReason::None;
 }
 
-int App::ticksHeld() const {
-    return session_.ticksHeld([this](const std::string& picture, const std::string& other) {
-        return renderer_.drawnAlike(picture, other);
-    });
-}
-
 void App::tick() {
     session_.tick();
     if (ticksWanted_ > 0) --ticksWanted_;
@@ -571,11 +564,14 @@ int App::play(LoadingArtAhead* ahead) {
         const bool ticking = wantsTicks();
         // Whatever moved has stopped by now, but the last frame may have been drawn a moment before it did
         // (the lock's final opening frame, say): the still picture is drawn before the loop sleeps.
-        if (!ticking) drawIfChanged(false);
+        if (!ticking) {
+            drawIfChanged(false);
+            queue_.letIdleWorkersGo();  // nothing is in flight: a still game keeps no thread but the loop
+        }
         std::optional<double> wakeAt;
         // An animation drawn frame by frame holds each picture for a few ticks: the loop sleeps through them
         // and runs them together when the last is due.
-        int held = ticking && ticksWanted_ == 0 ? ticksHeld() : 1;
+        int held = ticking && ticksWanted_ == 0 ? session_.ticksHeld() : 1;
         if (ticking) wakeAt = nextTick + (held - 1) * frameMs;
         // The sharp frame after a resize's stretched one: as soon as no other event waits, not a tick later.
         if (renderer_.wantsSharperFrame()) wakeAt = static_cast<double>(clock_->now().count());
@@ -594,7 +590,7 @@ int App::play(LoadingArtAhead* ahead) {
         if (!ticking) nextTick = static_cast<double>(clock_->now().count());
         if (got) {
             handleEvents(&e);
-            held = ticksWanted_ == 0 ? ticksHeld() : 1;  // what the player did may move at once
+            held = ticksWanted_ == 0 ? session_.ticksHeld() : 1;  // what the player did may move at once
         }
         if (exit_.requested) break;  // nothing queued behind the exit is handled
         queue_.runPosted();

@@ -411,14 +411,6 @@ Scene Renderer::withParts(const Scene& scene) const {
     return scene;
 }
 
-bool Renderer::drawnAlike(const std::string& picture, const std::string& other) const {
-    if (picture == other) return true;
-    if (partsListOf(picture) != partsListOf(other)) return false;
-    const std::map<std::string, PicturedParts>& pictures = partsOf(picture);
-    const auto a = pictures.find(picture), b = pictures.find(other);
-    return a != pictures.end() && b != pictures.end() && a->second == b->second;
-}
-
 SDL_Rect Renderer::draw(const Scene& asComposed) {
     // The picture a playing animation turns to next, to raster ahead, unless it is drawn from its parts,
     // which are small.

@@ -64,9 +64,6 @@ public:
     // Takes art rastered off the loop into the cache (unless the window's scale has moved on meanwhile).
     void adopt(const ArtNeed& need, const RasterPixels& pixels);
 
-    // Whether two pictures of an animation draw the same: the same file, or the same parts on the same paper
-    // (the intro's last pictures hold it still under names of their own).
-    bool drawnAlike(const std::string& picture, const std::string& other) const;
     // The next picture of the animation drawn frame by frame in the last frame drawn, as its scene names it
     // (its coming art); the front end rasters it off the loop and hands it over before its turn.
     std::optional<ArtNeed> nextAnimationFrame() const;

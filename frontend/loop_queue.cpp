@@ -45,9 +45,10 @@ void LoopQueue::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++waitingWorkers_;
-        jobWaiting_.wait_for(lock, workerIdleLife, [this] { return ending_ || !jobs_.empty(); });
+        const unsigned long letGo = idleWorkersLetGo_;
+        jobWaiting_.wait(lock, [&] { return ending_ || !jobs_.empty() || idleWorkersLetGo_ != letGo; });
         --waitingWorkers_;
-        if (jobs_.empty()) {  // no job came, or the queue is going
+        if (jobs_.empty()) {  // let go, or the queue is going
             --liveWorkers_;
             workerGone_.notify_all();
             return;  // the lock goes last: the queue may be gone the moment it is free
@@ -69,6 +70,13 @@ void LoopQueue::work() {
         if (wakeUp_) wakeUp_();
         idle_.notify_all();
     }
+}
+
+void LoopQueue::letIdleWorkersGo() {
+    std::lock_guard lock(mutex_);
+    if (waitingWorkers_ == 0) return;
+    ++idleWorkersLetGo_;
+    jobWaiting_.notify_all();
 }
 
 bool LoopQueue::runPosted() {

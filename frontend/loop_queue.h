@@ -1,7 +1,6 @@
 // A front end loop's inbox: work handed over from other threads (or from inside a call) to run on the loop.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -16,9 +15,9 @@ public:
     void post(std::function<void()> work);
 
     // Any thread: starts `job` on a worker thread; whatever it returns to run afterwards is posted to the
-    // loop. While it runs the job counts as in flight. A worker that has finished waits a moment for the next
-    // job (`workerIdleLife`), and a job that finds none waiting gets a thread of its own, so no job ever
-    // queues behind another and a still game keeps no worker.
+    // loop. While it runs the job counts as in flight. A worker that has finished waits for the next job
+    // until `letIdleWorkersGo`, and a job that finds none waiting gets a thread of its own, so no job ever
+    // queues behind another.
     void runOffLoop(std::function<std::function<void()>()> job);
 
     // Loop thread: runs the work posted so far (not what that work posts in turn); answers whether any ran.
@@ -30,14 +29,15 @@ public:
 
     std::size_t jobsInFlight() const;
 
+    // Loop thread, as it goes still: the workers waiting for a job end now, while the game is still busy, so
+    // that a still game keeps none and none of them wakes later to end. A later job starts a worker again.
+    void letIdleWorkersGo();
+
     // Called (from any thread) after each post, e.g. to wake a loop that sleeps in SDL_WaitEvent; it must not
     // post or block.
     void setWakeUp(std::function<void()> wakeUp);
 
     ~LoopQueue();  // waits for the jobs in flight, then ends the workers
-
-    // Long enough to span the gaps between the jobs of a burst (the intro's pictures come every 67 ms).
-    static constexpr std::chrono::milliseconds workerIdleLife{250};
 
 private:
     void work();
@@ -53,6 +53,7 @@ private:
     std::condition_variable workerGone_;
     std::size_t waitingWorkers_ = 0;
     std::size_t liveWorkers_ = 0;
+    unsigned long idleWorkersLetGo_ = 0;  // how many times they were
     bool ending_ = false;
 };
 

@@ -87,7 +87,7 @@ TickReason PlaySession::tickReason() const {
     return TickReason::None;
 }
 
-int PlaySession::ticksHeld(const DrawnAlike& drawnAlike) const {
+int PlaySession::ticksHeld() const {
     if (cues_.moving(clock_.now()) || game_->state().levelChanged) return 1;
     std::optional<int> held;
     for (const DrawItem& item : drawList(stage_, layout_, catalogue())) {
@@ -99,10 +99,7 @@ int PlaySession::ticksHeld(const DrawnAlike& drawnAlike) const {
         const int count = control.frameCount();
         const std::string now = item.place.artForFrame(control.currentFrame(), count);
         int frame = control.currentFrame() + 1;
-        const auto same = [&](const std::string& art) {
-            return art == now || (drawnAlike && drawnAlike(now, art));
-        };
-        while (frame < count && same(item.place.artForFrame(frame, count))) ++frame;
+        while (frame < count && item.place.artForFrame(frame, count) == now) ++frame;
         const int ticks = std::max(1, frame - control.currentFrame());
         held = held ? std::min(*held, ticks) : ticks;
     }

@@ -91,9 +91,7 @@ public:
     // frame by frame holds each of its pictures for several ticks, which the loop may sleep through and run
     // together once the last is due. 1 whenever a tick may change what is shown (an answer cue, the hint
     // refresh after a screen entry, a fade or pop, an animation's last frame, where the intro moves on).
-    // `drawnAlike`, when given, says which of an animation's pictures the front end draws the same.
-    using DrawnAlike = std::function<bool(const std::string&, const std::string&)>;
-    int ticksHeld(const DrawnAlike& drawnAlike = {}) const;
+    int ticksHeld() const;
     // The next moment something shown changes by itself without ticks (a notice going); nothing if none.
     std::optional<Millis> nextWake() const;
 

@@ -789,31 +789,6 @@ TEST_F(RendererTest, TheIntroPlayedFromItsPartsShowsEachOfItsWholePictures) {
     }
 }
 
-TEST_F(RendererTest, PicturesOfAnAnimationWithTheSamePartsOnTheSamePaperAreDrawnAlike) {
-    GameScreen game(sdl, {});
-    game.assets.keep("intro/parts.txt",
-                     "frame intro/frame-1.svg paper=#FFF8EC\n  intro/parts/a.svg 10 20 30 40\n"
-                     "frame intro/frame-2.svg paper=#FFF8EC\n  intro/parts/a.svg 10 20 30 40\n"
-                     "frame intro/frame-3.svg paper=#FFF8EC\n  intro/parts/a.svg 10 21 30 40\n"
-                     "frame intro/frame-4.svg paper=#FFF8EC\n  intro/parts/a.svg 10 20 30 40 opacity=0.5\n"
-                     "frame intro/frame-5.svg paper=#000000\n  intro/parts/a.svg 10 20 30 40\n");
-    const struct {
-        const char* picture;
-        const char* other;
-        bool alike;
-    } cases[] = {
-        {"intro/frame-1.svg", "intro/frame-2.svg", true},
-        {"intro/frame-1.svg", "intro/frame-3.svg", false},  // its part moved
-        {"intro/frame-1.svg", "intro/frame-4.svg", false},  // faded
-        {"intro/frame-1.svg", "intro/frame-5.svg", false},  // on other paper
-        {"intro/frame-1.svg", "intro/frame-9.svg", false},  // not in the list: drawn whole
-        {"intro/frame-9.svg", "intro/frame-9.svg", true},
-        {"ui/a.svg", "ui/b.svg", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(game.renderer.drawnAlike(c.picture, c.other), c.alike) << c.picture << " and " << c.other;
-}
-
 TEST_F(RendererTest, APartialFrameRedrawsTheTabKeysFrameAsItMovesOverTheHouseAd) {
     GameScreen game(sdl, {});
     game.show("L4");

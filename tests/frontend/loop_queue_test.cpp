@@ -86,17 +86,26 @@ TEST(LoopQueue, AJobNeverWaitsBehindABusyOne) {
     EXPECT_TRUE(slowDone);
 }
 
-TEST(LoopQueue, AStillGameKeepsNoWorker) {
+TEST(LoopQueue, IdleWorkersEndWhenTheLoopGoesStillAndAJobAfterStartsOneAgain) {
     LoopQueue queue;
     const std::size_t before = threadsOfThisProcess();
     queue.runOffLoop([] { return std::function<void()>(); });
     queue.waitForJobs();
+    EXPECT_EQ(threadsOfThisProcess(), before + 1) << "the worker waits for the next job";
+    queue.letIdleWorkersGo();
     std::size_t now = threadsOfThisProcess();
-    for (int i = 0; i < 100 && now > before; ++i) {
-        std::this_thread::sleep_for(LoopQueue::workerIdleLife / 10);
+    for (int i = 0; i < 200 && now > before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         now = threadsOfThisProcess();
     }
-    EXPECT_EQ(now, before) << "the idle worker ended";
+    EXPECT_EQ(now, before) << "a still game keeps no worker";
+    std::atomic<bool> ran = false;
+    queue.runOffLoop([&] {
+        ran = true;
+        return std::function<void()>();
+    });
+    queue.waitForJobs();
+    EXPECT_TRUE(ran);
 }
 
 TEST(LoopQueue, GoingWaitsForTheJobsInFlight) {

@@ -106,16 +106,6 @@ TEST_F(PlaySessionTest, TheIntroHoldsEachPictureForTicksTheLoopMaySleepThrough) 
     EXPECT_EQ(ticks, introFrameCount - startFrame);
 }
 
-TEST_F(PlaySessionTest, PicturesTheWindowDrawsAlikeAreHeldTogetherUntilTheLastFrame) {
-    frames(1);
-    const Control& intro = *session.stage().find("nameMC");
-    const int fromHere = introFrameCount - intro.currentFrame();
-    const auto allAlike = [](const std::string&, const std::string&) { return true; };
-    EXPECT_EQ(session.ticksHeld(allAlike), fromHere) << "up to the last frame, where the intro moves on";
-    const auto noneAlike = [](const std::string&, const std::string&) { return false; };
-    EXPECT_EQ(session.ticksHeld(noneAlike), session.ticksHeld());
-}
-
 TEST_F(PlaySessionTest, WhatMovesEveryTickHoldsNothing) {
     playToMenu();
     tap("buttonStart");
