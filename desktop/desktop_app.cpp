@@ -182,6 +182,7 @@ private:
 
     // Ticking and drawing.
     bool wantsTicks() const;
+    int ticksHeld() const;
     void tick();
     void drawIfChanged(bool force);
     void updateOutputSize();
@@ -518,6 +519,12 @@ bool App::wantsTicks() const {
            session_.tickReason() != frontend::TickReason::None;
 }
 
+// The ticks the loop may sleep through and run together; one at a time while the window wants a frame of
+// its own (the sharp frame after a resize).
+int App::ticksHeld() const {
+    return ticksWanted_ == 0 ? session_.ticksHeld() : 1;
+}
+
 void App::tick() {
     session_.tick();
     if (ticksWanted_ > 0) --ticksWanted_;
@@ -571,8 +578,7 @@ int App::play(LoadingArtAhead* ahead) {
         std::optional<double> wakeAt;
         // An animation drawn frame by frame holds each picture for a few ticks: the loop sleeps through them
         // and runs them together when the last is due.
-        int held = ticking && ticksWanted_ == 0 ? session_.ticksHeld() : 1;
-        if (ticking) wakeAt = nextTick + (held - 1) * frameMs;
+        if (ticking) wakeAt = nextTick + (ticksHeld() - 1) * frameMs;
         // The sharp frame after a resize's stretched one: as soon as no other event waits, not a tick later.
         if (renderer_.wantsSharperFrame()) wakeAt = static_cast<double>(clock_->now().count());
         // A notice needs no ticks while it stands, only a frame when it goes.
@@ -588,17 +594,16 @@ int App::play(LoadingArtAhead* ahead) {
             if (!got) SDL_Delay(20);  // SDL could not wait; never spin
         }
         if (!ticking) nextTick = static_cast<double>(clock_->now().count());
-        if (got) {
-            handleEvents(&e);
-            held = ticksWanted_ == 0 ? session_.ticksHeld() : 1;  // what the player did may move at once
-        }
+        if (got) handleEvents(&e);
         if (exit_.requested) break;  // nothing queued behind the exit is handled
         queue_.runPosted();
         timers_.fireDue();
         afterScreenChange();  // a timer or a worker's answer may have moved to another screen
         const double now = static_cast<double>(clock_->now().count());
         if (wantsTicks() && now >= nextTick) {
-            // The held ticks that are due; any but the last would show nothing new.
+            // The held ticks that are due, as the game stands after the events, answers and timers above; any
+            // but the last would show nothing new.
+            const int held = ticksHeld();
             const std::string screen = stage_.screen();
             for (int run = 0; run < held && now >= nextTick && stage_.screen() == screen; ++run) {
                 tick();

@@ -53,7 +53,7 @@ private:
     std::condition_variable workerGone_;
     std::size_t waitingWorkers_ = 0;
     std::size_t liveWorkers_ = 0;
-    unsigned long idleWorkersLetGo_ = 0;  // how many times they were
+    unsigned long idleWorkersLetGo_ = 0;  // counts the calls of letIdleWorkersGo that found workers waiting
     bool ending_ = false;
 };
 

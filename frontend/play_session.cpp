@@ -100,7 +100,7 @@ int PlaySession::ticksHeld() const {
         const std::string now = item.place.artForFrame(control.currentFrame(), count);
         int frame = control.currentFrame() + 1;
         while (frame < count && item.place.artForFrame(frame, count) == now) ++frame;
-        const int ticks = std::max(1, frame - control.currentFrame());
+        const int ticks = frame - control.currentFrame();
         held = held ? std::min(*held, ticks) : ticks;
     }
     return held.value_or(1);
