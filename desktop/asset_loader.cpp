@@ -73,6 +73,8 @@ std::optional<std::string> readInChunks(const std::filesystem::path& path, OnChu
 }  // namespace
 
 void AssetLoader::start() {
+    if (started_) return;
+    started_ = true;
     std::vector<AssetFile> files = listAssets(assets_.dir());
     std::uint64_t total = 0;
     for (const AssetFile& f : files) total += f.size;

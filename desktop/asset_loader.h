@@ -22,9 +22,10 @@ public:
 
     void setListener(LoadingListener* listener) override { listener_ = listener; }
 
-    // Loop thread, once: lists the asset folder and starts reading it. A progress report follows every file
-    // (and every chunk of a large one), then one completion report. A file that cannot be read is left out,
-    // yet counted as read, so the bar still reaches its end.
+    // Lists the asset folder and starts reading it, the first time it is called (later calls change
+    // nothing): on the loop's thread, or before the loop runs, while the window is being made. A progress
+    // report follows every file (and every chunk of a large one), then one completion report. A file that
+    // cannot be read is left out, yet counted as read, so the bar still reaches its end.
     void start();
 
 private:
@@ -34,6 +35,7 @@ private:
     AssetStore& assets_;
     LoopQueue& queue_;
     LoadingListener* listener_ = nullptr;
+    bool started_ = false;
 };
 
 }  // namespace pictolock::desktop

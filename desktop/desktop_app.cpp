@@ -17,7 +17,6 @@
 #include "desktop/asset_loader.h"
 #include "desktop/command_line.h"
 #include "desktop/game_window.h"
-#include "desktop/loading_art_ahead.h"
 #include "desktop/loop_pace.h"
 #include "desktop/mixer_sound.h"
 #include "desktop/plain_file.h"
@@ -29,6 +28,7 @@
 #include "desktop/svg_raster.h"
 #include "desktop/system_browser.h"
 #include "desktop/usage_reports.h"
+#include "desktop/window_ahead.h"
 #include "desktop/window_state.h"
 #include "frontend/answer_cues.h"
 #include "frontend/keyboard_play.h"
@@ -73,8 +73,10 @@ std::optional<std::string> readText(const std::filesystem::path& file, const cha
 
 class App final : private ScriptTarget {
 public:
+    // The queue, the store and the loader are made before the window, so that the files are read while SDL
+    // makes it; they outlive the app.
     App(const AppConfig& config, const Layout& layout, const SvgFonts& svgFonts, GameWindow& window,
-        bool scripted)
+        bool scripted, LoopQueue& queue, AssetStore& assets, AssetLoader& loader)
         : config_(config),
           layout_(layout),
           gameWindow_(window),
@@ -83,8 +85,9 @@ public:
           clock_(scripted ? std::unique_ptr<LoopClock>(std::make_unique<VirtualLoopClock>())
                           : std::make_unique<SteadyLoopClock>()),
           timers_(*clock_),
-          assets_(config.assetDir),
-          loader_(assets_, queue_),
+          queue_(queue),
+          assets_(assets),
+          loader_(loader),
           sound_(assets_, timers_),
           store_(config.dataDir),
           ads_(config.houseAds
@@ -156,7 +159,7 @@ public:
         queue_.waitForJobs();
     }
 
-    int play(LoadingArtAhead* ahead);
+    int play(WindowAhead* ahead);
     int runScript(const std::vector<ScriptCommand>& commands, const std::string& scriptName);
 
     // A short line over the game for a few seconds; play goes on under it.
@@ -216,9 +219,9 @@ private:
     LevelCatalogue catalogue_;
     std::unique_ptr<LoopClock> clock_;
     LoopTimers timers_;
-    LoopQueue queue_;
-    AssetStore assets_;
-    AssetLoader loader_;
+    LoopQueue& queue_;
+    AssetStore& assets_;
+    AssetLoader& loader_;
     MixerSound sound_;
     FileStore store_;
     SystemBrowser browser_;
@@ -555,14 +558,25 @@ void App::drawIfChanged(bool force) {
     }
 }
 
-int App::play(LoadingArtAhead* ahead) {
+int App::play(WindowAhead* ahead) {
     session_.launch();
-    if (ahead) ahead->handOver(renderer_, renderer_.missingArt(sceneOf(layer())));
-    loader_.start();
+    if (ahead) ahead->done();
+    loader_.start();  // when it has not started already, while the window was being made
+    // The window has just been mapped: the display's first exposure of it is usually waiting by now, and
+    // taken before the first frame it costs no second drawing of the whole window. Polling takes the
+    // workers' wake-ups too, so what they posted is run right after, as the loop does.
+    handleEvents(nullptr);
+    // The files read meanwhile are reported now: when they are all in, the game moves on to the intro before
+    // its first frame, so the loading screen does not flash up for a frame. It is drawn only while there is
+    // something left to load.
+    queue_.runPosted();
+    afterScreenChange();
+    // The intro's next picture (or, while the loading screen stands, its first) is drawn off the loop.
+    artAhead_.askNextFrame(stage_);
+    drawIfChanged(true);
+    // The first picture is held for its ticks from the moment it is shown.
     const double frameMs = 1000.0 / ticksPerSecond;
     double nextTick = static_cast<double>(clock_->now().count());
-    artAhead_.askNextFrame(stage_);  // the intro's first picture, drawn while the loading screen is
-    drawIfChanged(true);
     while (!exit_.requested) {
         SDL_Event e;
         int got = 0;
@@ -707,11 +721,15 @@ int runDesktopGame(const AppConfig& config) {
     const bool accelerated =
         !scripted && chooseRenderer(config.renderer, "/dev/dri", SDL_getenv("LIBGL_ALWAYS_SOFTWARE")) ==
                          RendererKind::Accelerated;
-    // The Loading screen's art is drawn while SDL starts, when the window's size is known already.
-    std::optional<LoadingArtAhead> ahead;
+    // While SDL starts: the window's icon is drawn, and the game's files are read (a script reads them as
+    // its own run goes, on its own clock).
+    std::optional<WindowAhead> ahead;
+    AssetStore assets(config.assetDir);
+    LoopQueue queue;  // goes before the store: it waits for the reading to end
+    AssetLoader loader(assets, queue);
     if (!scripted) {
-        ahead.emplace(*parse.layout, config.assetDir, svgFonts, accelerated);
-        if (!fullscreen && (config.window || (saved && fitsSomeScreen(*saved)))) ahead->start(width, height);
+        ahead.emplace(config.assetDir, svgFonts);
+        loader.start();
     }
 
     if (!startVideo(scripted)) return 1;
@@ -730,7 +748,7 @@ int runDesktopGame(const AppConfig& config) {
     }
     int status = 0;
     {
-        App app(config, *parse.layout, svgFonts, *window, scripted);
+        App app(config, *parse.layout, svgFonts, *window, scripted, queue, assets, loader);
         status =
             scripted ? app.runScript(commands, config.script->string()) : app.play(ahead ? &*ahead : nullptr);
         const WindowState kept =

@@ -106,7 +106,7 @@ bool startVideo(bool scripted) {
 }
 
 std::unique_ptr<GameWindow> GameWindow::open(WindowWish wish, const std::filesystem::path& assetDir,
-                                             const SvgFonts& svgFonts, LoadingArtAhead* ahead) {
+                                             const SvgFonts& svgFonts, WindowAhead* ahead) {
     int& width = wish.width;
     int& height = wish.height;
     std::optional<WindowState>& saved = wish.saved;
@@ -124,13 +124,6 @@ std::unique_ptr<GameWindow> GameWindow::open(WindowWish wish, const std::filesys
             height = std::max(480, usable.h * 9 / 10);
             width = height * designWidth / designHeight;
         }
-    }
-    if (ahead && !ahead->started()) {
-        SDL_DisplayMode desktop{};
-        if (wish.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-            ahead->start(desktop.w, desktop.h);
-        else
-            ahead->start(width, height);
     }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "desktop/loading_art_ahead.h"
 #include "desktop/svg_raster.h"
+#include "desktop/window_ahead.h"
 #include "desktop/window_state.h"
 #include "frontend/loop_queue.h"
 
@@ -40,10 +40,10 @@ struct WindowWish {
 class GameWindow {
 public:
     // Opens the window (once SDL's video has started) with its icon, its smallest size and a renderer;
-    // nothing after one line on standard error saying why not. `ahead`, when there is one, starts on the
-    // Loading screen's art at the window's size if it has not yet, and gives the window its icon.
+    // nothing after one line on standard error saying why not. `ahead`, when there is one, gives the
+    // window its icon.
     static std::unique_ptr<GameWindow> open(WindowWish wish, const std::filesystem::path& assetDir,
-                                            const SvgFonts& svgFonts, LoadingArtAhead* ahead);
+                                            const SvgFonts& svgFonts, WindowAhead* ahead);
     ~GameWindow();  // the renderer, then the window; SDL itself is the caller's to quit
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;

@@ -29,12 +29,6 @@ std::optional<WindowState> windowedStateOf(SDL_Window* window);
 // The largest window SDL makes, in either direction: a larger one fails to open at all.
 inline constexpr int largestWindow = 16384;
 
-// Whether a kept size could be a window on a screen a player has (up to 8192 points each way, beyond an 8K
-// screen): a larger one was edited by hand, and is fitted to the screen before anything is drawn at its size.
-inline bool fitsSomeScreen(const WindowState& state) {
-    return state.width <= 8192 && state.height <= 8192;
-}
-
 // The part of one display a window may take (without the panels), in window points.
 struct ScreenArea {
     int x = 0;

@@ -124,6 +124,21 @@ TEST_F(AssetLoaderTest, EveryFileReachesTheStoreWhileTheBarRisesToItsEnd) {
     for (const auto& [path, bytes] : files_) EXPECT_EQ(assets_.bytes(path), bytes) << path;
 }
 
+TEST_F(AssetLoaderTest, StartedWhileTheWindowIsMadeItsReportsWaitForTheLoadingScreen) {
+    // The launch starts the reading before the loading screen listens, and the loop starts it again.
+    addFile("one.bin", 3 * AssetLoader::chunkBytes);
+    addFile("two.bin", 10);
+    loader_.start();
+    queue_.waitForJobs();
+
+    RecordingListener listener;
+    loadAll(&listener);
+
+    expectRisesToTheEnd(listener.reports, 3 * AssetLoader::chunkBytes + 10);  // read once: one completion
+    fs::remove_all(dir_);
+    for (const auto& [path, bytes] : files_) EXPECT_EQ(assets_.bytes(path), bytes) << path;
+}
+
 TEST_F(AssetLoaderTest, SmallFilesKeepNoSpareRoomFromTheirReading) {
     // Read a chunk at a time, two hundred small files must not each keep a chunk's room for the whole run.
     std::size_t total = 0;
@@ -160,7 +175,12 @@ TEST_F(AssetLoaderTest, AnEmptyOrMissingFolderGivesOnlyTheCompletion) {
     for (const bool missing : {false, true}) {
         if (missing) fs::remove_all(dir_);
         RecordingListener listener;
-        loadAll(&listener);
+        AssetLoader loader(assets_, queue_);  // a loader reads its folder once
+        loader.setListener(&listener);
+        loader.start();
+        queue_.waitForJobs();
+        while (queue_.runPosted()) {
+        }
         ASSERT_EQ(listener.reports.size(), 1u) << (missing ? "missing" : "empty");
         EXPECT_TRUE(listener.reports[0].complete);
     }

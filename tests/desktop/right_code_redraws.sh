@@ -16,7 +16,13 @@ done
 unset SDL_VIDEODRIVER SDL_AUDIODRIVER WAYLAND_DISPLAY
 rm -rf "$work"
 mkdir -p "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+busy= wm=
+# A failure ends the busy loop and the window manager too, or xvfb-run would wait on them for ever.
+fail() {
+    echo "FAIL: $*" >&2
+    [ -z "$busy$wm" ] || kill $busy $wm 2> /dev/null || true
+    exit 1
+}
 
 . "$here/window_named.sh"
 # Waits until the window's pixels stay the same for half a second (the intro over, a screen at rest).

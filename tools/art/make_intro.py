@@ -2,11 +2,12 @@
 # (assets/intro/parts/, listed frame by frame in assets/intro/parts.txt), which the desktop draws them from.
 """The intro plays for two seconds, each frame held for four ticks at 60 frames a second, and loops:
 
-  frame 1        plain paper, so the loop starts clean
-  frames 2-9     the fox pops in, overshoots a little and settles
-  frames 10-18   the quill swoops in and writes a flourish under the fox
-  frames 19-24   "Quillfox Studio" fades in and rises into place
-  frames 25-30   everything holds still
+  frames 1-7     the fox pops in, overshoots a little and settles; the first frame already shows it
+                 small and faint, so the window opens on a picture rather than on bare paper
+  frames 8-16    the quill swoops in and writes a flourish under the fox
+  frames 17-24   "Quillfox Studio" fades in and rises into place
+  frames 25-30   everything holds still, for less than half a second: a window still for longer looks to
+                 a watcher as if the intro were over
 
 Run with Python 3 and nothing else: `python3 tools/art/make_intro.py [OUTPUT_DIR]`.
 """
@@ -152,19 +153,19 @@ def layers(n):
     def still(name, markup, box):
         out.append((markup, (name, markup, box, {})))
 
-    pop = phase(n, 2, 9)
+    pop = phase(n, 0, 7)
     if pop > 0:
         grow = ease_out_back(pop)
         fade = clamp01(pop * 3)
         r = 230 * grow
-        still(f"disc-{min(n, 9)}",
+        still(f"disc-{min(n, 7)}",
               f'<circle cx="{FOX_X}" cy="{FOX_Y - 10}" r="{num(r)}" fill="{SAND}" fill-opacity="{num(fade)}"/>',
               (FOX_X - r, FOX_Y - 10 - r, FOX_X + r, FOX_Y - 10 + r))
 
     # The quill flies in from the right edge to the start of the flourish, then writes it.
-    arrive = phase(n, 9, 11)
-    write = phase(n, 11, 18)
-    if n >= 10:
+    arrive = phase(n, 7, 9)
+    write = phase(n, 9, 16)
+    if n >= 8:
         if write == 0:
             sx, sy = flourish_point(0)
             t = ease_in_out(arrive)
@@ -187,19 +188,19 @@ def layers(n):
                 # same picture in every frame, moved.
                 out.append(("", ("flourish-end", f'<circle cx="{ex}" cy="{ey}" r="4.5" fill="{INK}"/>',
                                  (ex - 4.5, ey - 4.5, ex + 4.5, ey + 4.5), {})))
-        still(f"quill-{min(n, 18)}",
+        still(f"quill-{min(n, 16)}",
               f'<g transform="translate({num(qx)} {num(qy)}) rotate({num(angle)}) scale(1.2)">\n{quill()}\n</g>',
               turned_box(QUILL_BOX, qx, qy, angle, 1.2))
 
     if pop > 0:
         scale = ease_out_back(pop)
         l, t, r, b = FOX_BOX
-        still(f"fox-{min(n, 9)}",
+        still(f"fox-{min(n, 7)}",
               f'<g transform="translate({FOX_X} {FOX_Y}) scale({num(scale)})" '
               f'opacity="{num(clamp01(pop * 3))}">\n{fox_head()}\n</g>',
               (FOX_X + l * scale, FOX_Y + t * scale, FOX_X + r * scale, FOX_Y + b * scale))
 
-    show = ease_in_out(phase(n, 19, 24))
+    show = ease_in_out(phase(n, 17, 24))
     if show > 0:
         # The name fades in as it rises into place: one part, the name in place, lowered and faded.
         baseline = NAME_BASELINE + 24 * (1 - show)
