@@ -2,6 +2,7 @@
 #include "desktop/plain_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,33 @@ OpenedFile openPlainFile(const std::filesystem::path& file) {
     opened.status = FileStatus::ok;
     opened.fd = std::move(fd);
     return opened;
+}
+
+MappedFile::MappedFile(const std::filesystem::path& file) {
+    const OpenedFile opened = openPlainFile(file);
+    struct stat info {};
+    if (opened.status != FileStatus::ok || ::fstat(opened.fd.get(), &info) != 0 || info.st_size <= 0) return;
+    void* mapped =
+        ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, opened.fd.get(), 0);
+    if (mapped == MAP_FAILED) return;  // the descriptor may close: the mapping stays
+    data_ = mapped;
+    size_ = static_cast<std::size_t>(info.st_size);
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        if (data_) ::munmap(data_, size_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile() {
+    if (data_) ::munmap(data_, size_);
 }
 
 FileRead readPlainFile(const std::filesystem::path& file, std::size_t maxBytes) {

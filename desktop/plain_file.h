@@ -55,9 +55,31 @@ struct FileRead {
 // The whole file when it is a regular file of at most `maxBytes`.
 FileRead readPlainFile(const std::filesystem::path& file, std::size_t maxBytes);
 
+// A regular file mapped read-only into memory for as long as it lives: whoever reads it takes the pages it
+// needs, with no call to the system for each read. Empty when the file cannot be opened, is not regular,
+// is empty or cannot be mapped.
+class MappedFile {
+public:
+    MappedFile() = default;
+    explicit MappedFile(const std::filesystem::path& file);
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    const void* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    explicit operator bool() const { return data_ != nullptr; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // Creates (or empties) the file `name` right inside `folder` for writing; `name` holds no slash. Never writes
-// through a symbolic link or a hard link, nor into anything but a regular file. On failure, no descriptor and `problem` says
-// why.
+// through a symbolic link or a hard link, nor into anything but a regular file. On failure, no descriptor and
+// `problem` says why.
 UniqueFd createInFolder(const std::filesystem::path& folder, std::string_view name, std::string& problem);
 
 // What went wrong with a read, in a few words after the file's name: "is not a regular file", "is larger than

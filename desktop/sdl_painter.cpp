@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <string_view>
 #include <thread>
@@ -40,8 +41,15 @@ SDL_Color parseColour(std::string_view hex) {
     return colourOf(value);
 }
 
-Font open(const std::string& file, int size) {
-    Font font{.face = std::unique_ptr<TTF_Font, Font::Close>(TTF_OpenFont(file.c_str(), size))};
+// The face at `size` from the font file, read through its mapping when it has one: FreeType then takes the
+// tables it needs straight from memory, where from the file it would seek and read for each of them, over
+// a thousand calls to the system for the faces a launch opens.
+Font open(const std::string& file, const MappedFile& mapped, int size) {
+    TTF_Font* face =
+        mapped && mapped.size() <= static_cast<std::size_t>(INT_MAX)
+            ? TTF_OpenFontRW(SDL_RWFromConstMem(mapped.data(), static_cast<int>(mapped.size())), 1, size)
+            : TTF_OpenFont(file.c_str(), size);
+    Font font{.face = std::unique_ptr<TTF_Font, Font::Close>(face)};
     if (!font.face) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot open the font %s: %s", file.c_str(),
                     SDL_GetError());
@@ -132,7 +140,10 @@ const Font* SdlPainter::font(int size, bool bold) {
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
         if (fonts_.size() >= maxOpenFonts) fonts_.clear();
-        it = fonts_.emplace(key, open(bold ? fontFiles_.bold : fontFiles_.regular, size)).first;
+        const std::string& file = bold ? fontFiles_.bold : fontFiles_.regular;
+        auto mapped = mappedFonts_.find(file);
+        if (mapped == mappedFonts_.end()) mapped = mappedFonts_.emplace(file, MappedFile(file)).first;
+        it = fonts_.emplace(key, open(file, mapped->second, size)).first;
     }
     return it->second.face ? &it->second : nullptr;
 }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "desktop/asset_store.h"
+#include "desktop/plain_file.h"
 #include "desktop/svg_paint.h"
 #include "desktop/svg_raster.h"
 
@@ -135,6 +136,8 @@ private:
         bool used = false;
     };
     std::map<const PackedPixels*, Unpacked> unpacked_;
+    // Each font file mapped once, for as long as faces read from it: they go first.
+    std::map<std::string, MappedFile> mappedFonts_;
     std::map<std::pair<int, bool>, Font> fonts_;  // pixel size, bold
 };
 

@@ -2,6 +2,7 @@
 #include "desktop/plain_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -82,6 +83,23 @@ TEST_F(PlainFileTest, AFileCreatedInTheFolderIsNeverALinkToOneElsewhere) {
     ASSERT_TRUE(fd) << problem;
     ASSERT_EQ(::write(fd.get(), "new", 3), 3);
     EXPECT_EQ(read(shots / "old.png"), "new");
+}
+
+TEST_F(PlainFileTest, AMappedFileHoldsTheFileAndNothingElseIsMapped) {
+    const std::string bytes = std::string("font tables\0and more", 20) + std::string(70'000, 'x');
+    std::ofstream(folder / "face.ttf", std::ios::binary) << bytes;
+    MappedFile mapped(folder / "face.ttf");
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(std::string(static_cast<const char*>(mapped.data()), mapped.size()), bytes);
+    MappedFile moved = std::move(mapped);  // the mapping goes with it, and is let go once
+    EXPECT_FALSE(mapped);
+    EXPECT_EQ(moved.size(), bytes.size());
+
+    std::ofstream(folder / "empty.ttf") << "";
+    ASSERT_EQ(::mkfifo((folder / "pipe.ttf").c_str(), 0600), 0);
+    for (const char* name : {"empty.ttf", "pipe.ttf", "missing.ttf", "."})
+        EXPECT_FALSE(MappedFile(folder / name))
+            << name << ": a font that cannot be read is opened from its path";
 }
 
 }  // namespace
