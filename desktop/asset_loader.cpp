@@ -46,25 +46,33 @@ std::vector<AssetFile> listAssets(const std::filesystem::path& dir) {
 
 // Reads a whole file a chunk at a time, telling `onChunk` how many bytes have come so far. Nothing when the
 // file cannot be opened, is not a regular file (a FIFO there would hold the loading screen for ever) or a
-// read fails.
+// read fails. Each read asks for what the listing says is left, a chunk at most, so a small file takes no
+// chunk's worth of memory to clear and copy; once that much is in, one byte more finds the end, or that the
+// file has grown since, when the rest comes a chunk at a time.
 template <typename OnChunk>
-std::optional<std::string> readInChunks(const std::filesystem::path& path, OnChunk onChunk) {
+std::optional<std::string> readInChunks(const std::filesystem::path& path, std::uint64_t listedSize,
+                                        OnChunk onChunk) {
     const OpenedFile file = openPlainFile(path);
     if (file.status != FileStatus::ok) return std::nullopt;
     std::string bytes;
     for (;;) {
         const std::size_t before = bytes.size();
-        bytes.resize(before + AssetLoader::chunkBytes);
+        const std::size_t room = before < listedSize    ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                           listedSize - before, AssetLoader::chunkBytes))
+                                 : before == listedSize ? 1
+                                                        : AssetLoader::chunkBytes;
+        bytes.resize(before + room);
         ssize_t got = -1;
         do {
-            got = ::read(file.fd.get(), bytes.data() + before, AssetLoader::chunkBytes);
+            got = ::read(file.fd.get(), bytes.data() + before, room);
         } while (got < 0 && errno == EINTR);
         if (got < 0) return std::nullopt;
         bytes.resize(before + static_cast<std::size_t>(got));
         if (got > 0) onChunk(bytes.size());
         if (got == 0) {
-            // The last chunk's spare room goes: the game keeps some two hundred files for the whole run.
-            bytes.shrink_to_fit();
+            // The last chunk's spare room goes: the game keeps some two hundred files for the whole run. A
+            // file read to its listed size has next to none.
+            if (bytes.capacity() - bytes.size() > 64) bytes.shrink_to_fit();
             return bytes;
         }
     }
@@ -90,7 +98,7 @@ void AssetLoader::start() {
                 shown = std::min(readOfFile, f.size);
                 queue.post([this, loaded = loadedBefore + *shown, total] { reportProgress(loaded, total); });
             };
-            if (auto bytes = readInChunks(assets.dir() / f.relativePath, report)) {
+            if (auto bytes = readInChunks(assets.dir() / f.relativePath, f.size, report)) {
                 assets.keep(f.relativePath, std::move(*bytes));
             } else {
                 std::fprintf(stderr, "pictolock: cannot read the asset %s; left out\n",

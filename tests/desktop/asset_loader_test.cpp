@@ -171,6 +171,23 @@ TEST_F(AssetLoaderTest, AFileThatCannotBeReadIsLeftOutButCountedAsRead) {
     EXPECT_EQ(assets_.bytes("b-unreadable"), std::nullopt);
 }
 
+TEST_F(AssetLoaderTest, AFileHoldingMoreThanItsListedSizeIsReadWholeWhileTheBarStopsAtItsEnd) {
+    // As a file that has grown since the folder was listed: the kernel lists its own files as empty.
+    addFile("a.bin", 1000);
+    fs::create_symlink("/proc/self/status", dir_ / "b-status");
+
+    RecordingListener listener;
+    loadAll(&listener);
+
+    expectRisesToTheEnd(listener.reports, 1000);
+    fs::remove_all(dir_);  // what the store answers now, it holds
+    const auto status = assets_.bytes("b-status");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->starts_with("Name:")) << *status;
+    EXPECT_NE(status->find("\nVmRSS:"), std::string::npos)
+        << "read to its end, a line at a time from the start";
+}
+
 TEST_F(AssetLoaderTest, AnEmptyOrMissingFolderGivesOnlyTheCompletion) {
     for (const bool missing : {false, true}) {
         if (missing) fs::remove_all(dir_);
