@@ -142,6 +142,50 @@ def name_box(baseline):
     return (360 - NAME_HALF_WIDTH, baseline - 64, 360 + NAME_HALF_WIDTH, baseline + 20)
 
 
+def quill_pose(n):
+    """Where the quill's nib is in frame n (from frame 8 on) and how far it leans: it flies in from the right
+    edge to the start of the flourish, then writes it, rocking as it goes. The nib sits on whole design units
+    and the lean moves in steps of 2.5 degrees, so frames that show it leaning alike show one picture,
+    moved."""
+    arrive = phase(n, 7, 9)
+    write = phase(n, 9, 16)
+    if write == 0:
+        sx, sy = flourish_point(0)
+        t = ease_in_out(arrive)
+        qx, qy = 820 + (sx - 820) * t, 600 + (sy - 600) * t
+        angle = 50 - 20 * t
+    else:
+        qx, qy = flourish_point(write)
+        angle = 30 + 6 * math.sin(math.pi * 6 * write)
+    return whole(qx), whole(qy), round(angle / 2.5) * 2.5
+
+
+def quill_step(n):
+    """The first frame that shows the quill leaning as frame n does, whose picture it draws."""
+    n = min(n, 16)
+    return next(k for k in range(8, n + 1) if quill_pose(k)[2] == quill_pose(n)[2])
+
+
+def pop_step(n):
+    """The step of the pop that frame n shows, as the frame whose picture it draws. The fox grows past its
+    size, bounces back and settles; a frame whose size lies within 3.5 % of an earlier one's, or
+    of the settled size, shows that picture, so it is drawn once (the bounce back to the first overshoot, the
+    last step of the settle), and every frame after the pop shows the settled one."""
+    def size(k):
+        return ease_out_back(phase(k, 0, 7))
+
+    def opaque(k):
+        return phase(k, 0, 7) * 3 >= 1
+
+    n = min(n, 7)
+    if n == 7:
+        return n  # the settled fox, shown to the end
+    for other in [*range(1, n), 7]:
+        if other != n and opaque(other) and opaque(n) and abs(size(other) - size(n)) <= 0.035:
+            return other
+    return n
+
+
 def layers(n):
     """The frame's pictures over its paper, bottom first, each as (markup, part): what the frame draws
     (nothing for a part only the parts need) and the part a front end draws it from, (name, markup, box,
@@ -153,27 +197,19 @@ def layers(n):
     def still(name, markup, box):
         out.append((markup, (name, markup, box, {})))
 
-    pop = phase(n, 0, 7)
+    step = pop_step(n)
+    pop = phase(step, 0, 7)
     if pop > 0:
         grow = ease_out_back(pop)
         fade = clamp01(pop * 3)
         r = 230 * grow
-        still(f"disc-{min(n, 7)}",
+        still(f"disc-{step}",
               f'<circle cx="{FOX_X}" cy="{FOX_Y - 10}" r="{num(r)}" fill="{SAND}" fill-opacity="{num(fade)}"/>',
               (FOX_X - r, FOX_Y - 10 - r, FOX_X + r, FOX_Y - 10 + r))
 
-    # The quill flies in from the right edge to the start of the flourish, then writes it.
-    arrive = phase(n, 7, 9)
     write = phase(n, 9, 16)
     if n >= 8:
-        if write == 0:
-            sx, sy = flourish_point(0)
-            t = ease_in_out(arrive)
-            qx, qy = 820 + (sx - 820) * t, 600 + (sy - 600) * t
-            angle = 50 - 20 * t
-        else:
-            qx, qy = flourish_point(write)
-            angle = 30 + 6 * math.sin(math.pi * 6 * write)
+        qx, qy, angle = quill_pose(n)
         if write > 0:
             # The flourish written so far is the whole one cut where the pen has reached: one part for all.
             def box_of(pts):
@@ -188,14 +224,14 @@ def layers(n):
                 # same picture in every frame, moved.
                 out.append(("", ("flourish-end", f'<circle cx="{ex}" cy="{ey}" r="4.5" fill="{INK}"/>',
                                  (ex - 4.5, ey - 4.5, ex + 4.5, ey + 4.5), {})))
-        still(f"quill-{min(n, 16)}",
+        still(f"quill-{quill_step(n)}",
               f'<g transform="translate({num(qx)} {num(qy)}) rotate({num(angle)}) scale(1.2)">\n{quill()}\n</g>',
               turned_box(QUILL_BOX, qx, qy, angle, 1.2))
 
     if pop > 0:
         scale = ease_out_back(pop)
         l, t, r, b = FOX_BOX
-        still(f"fox-{min(n, 7)}",
+        still(f"fox-{step}",
               f'<g transform="translate({FOX_X} {FOX_Y}) scale({num(scale)})" '
               f'opacity="{num(clamp01(pop * 3))}">\n{fox_head()}\n</g>',
               (FOX_X + l * scale, FOX_Y + t * scale, FOX_X + r * scale, FOX_Y + b * scale))
