@@ -725,7 +725,7 @@ int runDesktopGame(const AppConfig& config) {
     // its own run goes, on its own clock).
     std::optional<WindowAhead> ahead;
     AssetStore assets(config.assetDir);
-    LoopQueue queue;  // goes before the store: it waits for the reading to end
+    LoopQueue queue;  // made after the store, so it goes first, waiting for the reading to end
     AssetLoader loader(assets, queue);
     if (!scripted) {
         ahead.emplace(config.assetDir, svgFonts);
